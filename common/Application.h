@@ -1,0 +1,49 @@
+#pragma once
+// The application object: one per program, a program-wide variable. The process's entry point
+// calls its initialisation once on the interface thread; when that returns, the program ends.
+#include <windows.h>
+
+#include "CommandTable.h"
+
+class ModalDialog;
+
+class Application : public CommandTarget {
+public:
+    Application();
+    ~Application() override;
+
+    static Application* Current() { return current_; }
+
+    // Returns whether a message loop should run; the programs' dialogs return false.
+    virtual bool InitInstance() { return false; }
+    virtual int ExitInstance() { return 0; }
+
+    HINSTANCE Instance() const { return instance_; }
+    // The program file's name without folder and extension: the title of its message boxes.
+    const char* Name() const { return name_; }
+    ModalDialog* MainWindow() const { return mainWindow_; }
+
+    // The help command: the programs have no help content, so it shows nothing.
+    void OnHelp() {}
+
+    int Run(HINSTANCE instance);
+
+private:
+    friend void SetMainWindow(Application&, ModalDialog&);
+    static Application* current_;
+    HINSTANCE instance_ = nullptr;
+    ModalDialog* mainWindow_ = nullptr;
+    char name_[MAX_PATH] = "";
+};
+
+constexpr UINT kHelpCommand = 57670;
+
+bool UseThreeDLook(Application& app);
+void SetMainWindow(Application& app, ModalDialog& dialog);
+INT_PTR RunModal(ModalDialog& dialog);
+
+// A message box owned by the main window, titled with the application's name. A box of type 0
+// (MB_OK) that names no icon gets the exclamation mark.
+int ShowMessage(const char* text, UINT type = MB_OK, UINT helpContext = 0);
+
+HICON LoadAppIcon(Application& app, UINT iconId);

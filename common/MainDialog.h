@@ -1,0 +1,28 @@
+#pragma once
+// What every program's main dialog shares: template 102, the program icon, the minimized
+// painting and the drag icon.
+#include "ModalDialog.h"
+
+constexpr UINT kMainDialogTemplate = 102;
+constexpr UINT kProgramIcon = 128;
+
+class MainDialog : public ModalDialog {
+public:
+    explicit MainDialog(HWND parent);
+
+    // The first two rows of every main dialog's command table.
+    static CommandRow PaintRow() { return CommandRowFor(WM_PAINT, 0, 0, 0, &MainDialog::OnPaint); }
+    static CommandRow DragIconRow() {
+        return CommandRowFor(WM_QUERYDRAGICON, 0, 0, 0, &MainDialog::OnQueryDragIcon);
+    }
+
+protected:
+    BOOL OnInitDialog() override;
+    void DoDataExchange(DataExchange* dx) override { ModalDialog::DoDataExchange(dx); }
+
+    void OnPaint();
+    HICON OnQueryDragIcon() { return icon_; }
+
+private:
+    HICON icon_;
+};

@@ -1,0 +1,49 @@
+#pragma once
+// The modal dialog: runs a dialog template, routes its messages through the command tables and
+// keeps the standard behaviour: Enter runs the data exchange and ends with IDOK, Escape and the
+// Close command end with IDCANCEL, Enter on a focused push button presses it.
+#include <windows.h>
+
+#include "CommandTable.h"
+
+struct DataExchange {
+    bool saving;  // true on OK: controls to variables
+};
+
+class ModalDialog : public CommandTarget {
+public:
+    ModalDialog(UINT templateId, HWND parent) : templateId_(templateId), parent_(parent) {}
+    ModalDialog(const ModalDialog&) = delete;
+    ModalDialog& operator=(const ModalDialog&) = delete;
+
+    HWND Window() const { return hwnd_; }
+
+    // Returns the code that ended the dialog, or -1 when it could not be created.
+    INT_PTR DoModal();
+
+    const CommandTable* GetCommandTable() const override;
+
+protected:
+    // Applies the template's initial list data, then the data exchange. Returns TRUE: the system
+    // gives the focus to the first control.
+    virtual BOOL OnInitDialog();
+    virtual void DoDataExchange(DataExchange*) {}
+    void UpdateData(bool saving);
+
+    void OnOK();
+    void OnCancel();
+
+    // From a handler: let the system's default handling have the current message too.
+    void Default() { defaultRequested_ = true; }
+
+private:
+    static INT_PTR CALLBACK Procedure(HWND hwnd, UINT message, WPARAM w, LPARAM l);
+    INT_PTR Dispatch(UINT message, WPARAM w, LPARAM l);
+    INT_PTR Invoke(CommandTarget* target, const CommandRow& row);
+    void ApplyInitialListData();
+
+    UINT templateId_;
+    HWND parent_;
+    HWND hwnd_ = nullptr;
+    bool defaultRequested_ = false;
+};

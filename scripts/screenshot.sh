@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# scripts/screenshot.sh PROGRAM OUT.png [SETUP]: starts the built PROGRAM under Wine in a private
+# Xvfb, runs the optional SETUP command (given PROGRAM's window title) to put the dialog into a
+# state, and saves a picture of the dialog.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+program=$1 out=$2 setup=${3:-}
+source scripts/wine-env.sh
+wine_prefix_for test
+if [ -z "${SCREENSHOT_IN_XVFB:-}" ]; then
+  SCREENSHOT_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" "$0" "$@"
+fi
+wine_services_up
+wine "build/$program.exe" </dev/null >/dev/null 2>&1 &
+pid=$!
+for _ in $(seq 1 100); do
+  id=$(xwininfo -root -tree 2>/dev/null | awk -v t="\"$program\"" '$2 == t":" {print $1; exit}')
+  [ -n "$id" ] && break
+  sleep 0.1
+done
+[ -n "$id" ] || { echo "no window $program" >&2; exit 1; }
+sleep 1
+[ -n "$setup" ] && eval "$setup"
+import -window "$id" "$out"
+kill $pid 2>/dev/null || true
+wine_services_down
+echo "$out"

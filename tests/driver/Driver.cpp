@@ -1,0 +1,271 @@
+#include "Driver.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cstdio>
+
+std::string BuildFolder() {
+    char path[MAX_PATH] = "";
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string s(path);
+    return s.substr(0, s.find_last_of("\\/"));
+}
+
+std::wstring From1252(const std::string& text) {
+    if (text.empty()) return {};
+    int n = MultiByteToWideChar(1252, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring out(n, L'\0');
+    MultiByteToWideChar(1252, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
+    return out;
+}
+
+namespace {
+
+struct FindArgs {
+    DWORD pid;
+    const wchar_t* title;
+    HWND exclude;
+    std::vector<HWND>* found;
+};
+
+bool IsDialogClass(HWND h) {
+    wchar_t cls[32] = L"";
+    GetClassNameW(h, cls, 32);
+    return wcscmp(cls, L"#32770") == 0;
+}
+
+BOOL CALLBACK CollectDialogs(HWND h, LPARAM l) {
+    auto* a = reinterpret_cast<FindArgs*>(l);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(h, &pid);
+    if (pid != a->pid || h == a->exclude || !IsDialogClass(h) || !IsWindowVisible(h)) return TRUE;
+    if (a->title) {
+        wchar_t text[256] = L"";
+        GetWindowTextW(h, text, 256);
+        if (wcscmp(text, a->title) != 0) return TRUE;
+    }
+    a->found->push_back(h);
+    return TRUE;
+}
+
+std::vector<std::wstring> ReadItems(HWND list, UINT count, UINT lengthOf, UINT textOf) {
+    std::vector<std::wstring> items;
+    LRESULT n = SendMessageW(list, count, 0, 0);
+    for (LRESULT i = 0; i < n; ++i) {
+        LRESULT len = SendMessageW(list, lengthOf, i, 0);
+        if (len < 0) break;
+        std::wstring s(len + 1, L'\0');
+        LRESULT got = SendMessageW(list, textOf, i, reinterpret_cast<LPARAM>(s.data()));
+        s.resize(got < 0 ? 0 : std::min<LRESULT>(got, len));
+        items.push_back(s);
+    }
+    return items;
+}
+
+}  // namespace
+
+DialogProcess::DialogProcess(const std::string& exe, const std::string& title,
+                             const Environment& extra, DWORD creationFlags) {
+    std::string path = exe.find('\\') == std::string::npos && exe.find('/') == std::string::npos
+                           ? BuildFolder() + "\\" + exe
+                           : exe;
+    // The current environment with the extra variables set.
+    std::string block;
+    if (char* env = GetEnvironmentStringsA()) {
+        for (char* p = env; *p; p += strlen(p) + 1) {
+            std::string entry(p);
+            bool replaced = std::any_of(extra.begin(), extra.end(), [&](auto& kv) {
+                return _strnicmp(entry.c_str(), (kv.first + "=").c_str(), kv.first.size() + 1) == 0;
+            });
+            if (!replaced) block += entry + '\0';
+        }
+        FreeEnvironmentStringsA(env);
+    }
+    for (auto& [k, v] : extra) block += k + "=" + v + '\0';
+    block += '\0';
+
+    std::string commandLine = "\"" + path + "\"";
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    if (!CreateProcessA(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, creationFlags,
+                        block.data(), nullptr, &startup, &info_))
+        return;
+    std::wstring wanted = From1252(title);
+    WaitUntil(
+        [&] {
+            std::vector<HWND> found;
+            FindArgs args{info_.dwProcessId, wanted.c_str(), nullptr, &found};
+            EnumWindows(&CollectDialogs, reinterpret_cast<LPARAM>(&args));
+            if (!found.empty()) dialog_ = found.front();
+            return dialog_ != nullptr || WaitForSingleObject(info_.hProcess, 0) == WAIT_OBJECT_0;
+        },
+        30000);
+}
+
+DialogProcess::~DialogProcess() {
+    if (info_.hProcess) {
+        if (WaitForSingleObject(info_.hProcess, 0) != WAIT_OBJECT_0) {
+            TerminateProcess(info_.hProcess, 1);
+            WaitForSingleObject(info_.hProcess, 5000);
+        }
+        CloseHandle(info_.hProcess);
+        CloseHandle(info_.hThread);
+    }
+}
+
+bool DialogProcess::Click(int id) {
+    HWND button = Item(id);
+    if (!button || !IsWindowEnabled(button)) return false;
+    return PostMessageW(button, BM_CLICK, 0, 0) != FALSE;
+}
+
+bool DialogProcess::Type(int id, const std::string& text) {
+    HWND edit = Item(id);
+    std::wstring before = Text(edit);
+    for (unsigned char c : text) PostMessageA(edit, WM_CHAR, c, 1);
+    std::wstring expected = before + From1252(text);
+    return WaitUntil([&] { return Text(edit) == expected; }, 10000);
+}
+
+std::wstring DialogProcess::Text(HWND window) const {
+    DWORD_PTR len = 0;
+    if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &len)) return L"";
+    std::wstring s(len + 1, L'\0');
+    DWORD_PTR got = 0;
+    SendMessageTimeoutW(window, WM_GETTEXT, len + 1, reinterpret_cast<LPARAM>(s.data()),
+                        SMTO_ABORTIFHUNG, 5000, &got);
+    s.resize(std::min<DWORD_PTR>(got, len));
+    return s;
+}
+
+HWND DialogProcess::FocusWindow() const {
+    GUITHREADINFO gui{};
+    gui.cbSize = sizeof gui;
+    DWORD thread = GetWindowThreadProcessId(dialog_, nullptr);
+    if (GetGUIThreadInfo(thread, &gui) && gui.hwndFocus) return gui.hwndFocus;
+    return dialog_;
+}
+
+void DialogProcess::Activate() {
+    SetForegroundWindow(dialog_);
+    WaitUntil([&] { return GetForegroundWindow() == dialog_; }, 5000);
+}
+
+void DialogProcess::PressKey(WORD vk, HWND target) {
+    if (!target) target = FocusWindow();
+    UINT scan = MapVirtualKeyW(vk, MAPVK_VK_TO_VSC);
+    PostMessageW(target, WM_KEYDOWN, vk, 1 | (scan << 16));
+    PostMessageW(target, WM_KEYUP, vk, 1 | (scan << 16) | (3u << 30));
+}
+
+void DialogProcess::PressAltF4(HWND target) {
+    if (!target) target = FocusWindow();
+    UINT scan = MapVirtualKeyW(VK_F4, MAPVK_VK_TO_VSC);
+    PostMessageW(target, WM_SYSKEYDOWN, VK_F4, 1 | (scan << 16) | (1u << 29));
+    PostMessageW(target, WM_SYSKEYUP, VK_F4, 1 | (scan << 16) | (1u << 29) | (3u << 30));
+}
+
+void DialogProcess::CloseCommand() { PostMessageW(dialog_, WM_SYSCOMMAND, SC_CLOSE, 0); }
+
+std::vector<std::wstring> DialogProcess::ListEntries(int id) const {
+    return ReadItems(Item(id), LB_GETCOUNT, LB_GETTEXTLEN, LB_GETTEXT);
+}
+
+std::vector<std::wstring> DialogProcess::ComboEntries(int id) const {
+    return ReadItems(Item(id), CB_GETCOUNT, CB_GETLBTEXTLEN, CB_GETLBTEXT);
+}
+
+int DialogProcess::ComboSelection(int id) const {
+    return static_cast<int>(SendMessageW(Item(id), CB_GETCURSEL, 0, 0));
+}
+
+int DialogProcess::BarPosition(int id) const {
+    return static_cast<int>(SendMessageW(Item(id), PBM_GETPOS, 0, 0));
+}
+
+std::vector<HWND> DialogProcess::Boxes() const {
+    std::vector<HWND> found;
+    FindArgs args{info_.dwProcessId, nullptr, dialog_, &found};
+    EnumWindows(&CollectDialogs, reinterpret_cast<LPARAM>(&args));
+    return found;
+}
+
+HWND DialogProcess::WaitForBox(DWORD timeoutMs) const {
+    HWND box = nullptr;
+    WaitUntil(
+        [&] {
+            auto boxes = Boxes();
+            box = boxes.empty() ? nullptr : boxes.front();
+            return box != nullptr;
+        },
+        timeoutMs);
+    return box;
+}
+
+std::wstring DialogProcess::BoxText(HWND box) const { return Text(GetDlgItem(box, 0xFFFF)); }
+
+void DialogProcess::PressOk(HWND box) {
+    PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, IDOK)));
+    WaitUntil([&] { return !IsWindow(box); }, 5000);
+}
+
+std::wstring DialogProcess::TakeBox(DWORD timeoutMs) {
+    HWND box = WaitForBox(timeoutMs);
+    if (!box) return L"";
+    std::wstring text = BoxText(box);
+    PressOk(box);
+    return text;
+}
+
+bool DialogProcess::Answers(DWORD timeoutMs) const {
+    DWORD_PTR result = 0;
+    return SendMessageTimeoutW(dialog_, WM_NULL, 0, 0, SMTO_NORMAL, timeoutMs, &result) != 0;
+}
+
+bool DialogProcess::WaitForExit(DWORD timeoutMs, DWORD* code) const {
+    if (WaitForSingleObject(info_.hProcess, timeoutMs) != WAIT_OBJECT_0) return false;
+    if (code) GetExitCodeProcess(info_.hProcess, code);
+    return true;
+}
+
+ScratchFolder::ScratchFolder() {
+    char temp[MAX_PATH] = "";
+    GetTempPathA(MAX_PATH, temp);
+    static LONG counter = 0;
+    char name[MAX_PATH];
+    std::snprintf(name, sizeof name, "%sptlab-%lu-%ld", temp, GetCurrentProcessId(),
+                  InterlockedIncrement(&counter));
+    path_ = name;
+    CreateDirectoryA(path_.c_str(), nullptr);
+}
+
+ScratchFolder::~ScratchFolder() {
+    for (auto& f : Files()) DeleteFileA((path_ + "\\" + f).c_str());
+    RemoveDirectoryA(path_.c_str());
+}
+
+std::vector<std::string> ScratchFolder::Files() const {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA data;
+    HANDLE h = FindFirstFileA((path_ + "\\*").c_str(), &data);
+    if (h == INVALID_HANDLE_VALUE) return names;
+    do {
+        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(data.cFileName);
+    } while (FindNextFileA(h, &data));
+    FindClose(h);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string ScratchFolder::Read(const std::string& name) const {
+    std::string out;
+    HANDLE h = CreateFileA((path_ + "\\" + name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                           nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return out;
+    char buf[4096];
+    DWORD got = 0;
+    while (ReadFile(h, buf, sizeof buf, &got, nullptr) && got) out.append(buf, got);
+    CloseHandle(h);
+    return out;
+}

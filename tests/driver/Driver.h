@@ -1,0 +1,95 @@
+#pragma once
+// Drives a program's dialog from another process, as a user would: finds its window, clicks,
+// types, presses keys, reads controls and message boxes, and watches the process end.
+#include <windows.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+// The folder holding the programs, the helper programs and this test executable.
+std::string BuildFolder();
+
+// Windows-1252 bytes as the UTF-16 text that the screen shows.
+std::wstring From1252(const std::string& text);
+
+// Polls check() until it holds or the time is up; returns its last answer.
+template <class Check>
+bool WaitUntil(Check check, DWORD timeoutMs, DWORD pollMs = 20) {
+    DWORD start = GetTickCount();
+    for (;;) {
+        if (check()) return true;
+        if (GetTickCount() - start >= timeoutMs) return check();
+        Sleep(pollMs);
+    }
+}
+
+class DialogProcess {
+public:
+    using Environment = std::vector<std::pair<std::string, std::string>>;
+
+    // Starts BuildFolder()\exe (or exe when it is a full path) and waits for its dialog titled
+    // `title` to answer. On failure Dialog() is null.
+    DialogProcess(const std::string& exe, const std::string& title, const Environment& extra = {},
+                  DWORD creationFlags = 0);
+    ~DialogProcess();
+    DialogProcess(const DialogProcess&) = delete;
+    DialogProcess& operator=(const DialogProcess&) = delete;
+
+    HWND Dialog() const { return dialog_; }
+    DWORD Pid() const { return info_.dwProcessId; }
+    HANDLE Process() const { return info_.hProcess; }
+    HWND Item(int id) const { return GetDlgItem(dialog_, id); }
+
+    // A user's click: fails the calling test when the button is disabled. Posted, because the
+    // handler may open a message box.
+    bool Click(int id);
+    // Types the text into the control, one character at a time, and waits until it shows.
+    bool Type(int id, const std::string& text);
+    std::wstring Text(HWND window) const;
+    std::wstring ItemText(int id) const { return Text(Item(id)); }
+    bool IsEnabled(int id) const { return IsWindowEnabled(Item(id)) != FALSE; }
+
+    // Key presses go to the given window, or to the one that has the input focus in the program.
+    // Focus needs the dialog to be the active window, so tests that rely on it run alone.
+    HWND FocusWindow() const;
+    void Activate();
+    void PressKey(WORD vk, HWND target = nullptr);
+    void PressAltF4(HWND target = nullptr);
+    void CloseCommand();  // the system menu's Close, as the caption's close button sends
+
+    std::vector<std::wstring> ListEntries(int id) const;
+    std::vector<std::wstring> ComboEntries(int id) const;
+    int ComboSelection(int id) const;
+    int BarPosition(int id) const;
+
+    // Message boxes: the program's dialog windows other than its main dialog.
+    std::vector<HWND> Boxes() const;
+    HWND WaitForBox(DWORD timeoutMs) const;
+    std::wstring BoxText(HWND box) const;
+    void PressOk(HWND box);
+    // Waits for a box, returns its text and closes it ("" when none came).
+    std::wstring TakeBox(DWORD timeoutMs = 10000);
+
+    // Whether the dialog's thread answers a message within the time.
+    bool Answers(DWORD timeoutMs = 5000) const;
+    // Whether the process ended within the time; its exit code goes to *code.
+    bool WaitForExit(DWORD timeoutMs, DWORD* code = nullptr) const;
+
+private:
+    PROCESS_INFORMATION info_{};
+    HWND dialog_ = nullptr;
+};
+
+// A folder of its own for one test, under the system's temporary folder; removed at the end.
+class ScratchFolder {
+public:
+    ScratchFolder();
+    ~ScratchFolder();
+    const std::string& Path() const { return path_; }
+    std::vector<std::string> Files() const;  // names, sorted
+    std::string Read(const std::string& name) const;
+
+private:
+    std::string path_;
+};

@@ -1,0 +1,54 @@
+#pragma once
+// Reads a built executable's resources as the system stores them.
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+// The executable loaded as data; null when it cannot be read.
+class ResourceFile {
+public:
+    explicit ResourceFile(const std::string& exe);
+    ~ResourceFile();
+    ResourceFile(const ResourceFile&) = delete;
+    ResourceFile& operator=(const ResourceFile&) = delete;
+    HMODULE Module() const { return module_; }
+    // The raw bytes of one resource in one language; empty when there is none.
+    std::string Bytes(LPCSTR type, LPCSTR name, WORD language = 1033) const;
+
+private:
+    HMODULE module_;
+};
+
+struct TemplateItem {
+    DWORD helpId, exStyle, style;
+    short x, y, cx, cy;
+    int id;
+    std::wstring windowClass;  // "Button", "Edit", "Static", "ListBox", "ScrollBar", "ComboBox" or a name
+    std::wstring text;
+};
+
+struct DialogTemplate {
+    bool extended = false;
+    DWORD helpId = 0, exStyle = 0, style = 0;
+    short x = 0, y = 0, cx = 0, cy = 0;
+    std::wstring menu, windowClass, title;
+    WORD pointSize = 0, weight = 0;
+    BYTE italic = 0, charset = 0;
+    std::wstring typeface;
+    std::vector<TemplateItem> items;
+};
+
+// Parses an extended dialog template; `extended` stays false for anything else.
+DialogTemplate ParseDialogTemplate(const std::string& bytes);
+
+// One node of a version block: key, value (text for string values, bytes otherwise), children.
+struct VersionNode {
+    std::wstring key;
+    WORD type = 0;  // 1 text, 0 binary
+    std::wstring text;
+    std::string binary;
+    std::vector<VersionNode> children;
+};
+
+VersionNode ParseVersionBlock(const std::string& bytes);

@@ -1,0 +1,20 @@
+// Keys that depend on where the input focus is. These need the dialog to be the active window,
+// so this executable's tests run while no other test does.
+#include <gtest/gtest.h>
+
+#include "Driver.h"
+
+TEST(VorlamFocus, FocusStartsInTheFieldAndEnterOnAFocusedButtonPressesIt) {
+    ScratchFolder probe;
+    DialogProcess app("Vorlam.exe", "Vorlam", {{"PROBE_DIR", probe.Path()}});
+    ASSERT_TRUE(app.Dialog());
+    app.Activate();
+    EXPECT_EQ(app.FocusWindow(), app.Item(1000));
+    ASSERT_TRUE(app.Type(1000, BuildFolder() + "\\echo_cmdline.exe via enter"));
+    app.PressKey(VK_TAB);
+    ASSERT_TRUE(WaitUntil([&] { return app.FocusWindow() == app.Item(1001); }, 5000));
+    app.PressKey(VK_RETURN);
+    EXPECT_TRUE(WaitUntil([&] { return probe.Files().size() == 1; }, 10000));
+    EXPECT_FALSE(app.WaitForExit(500)) << "Enter on the button must not end the dialog";
+    EXPECT_EQ(app.WaitForBox(300), nullptr);
+}

@@ -1,0 +1,349 @@
+// Vorlam driven from outside: typed command lines, the three buttons, the boxes, closing.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "Driver.h"
+#include "Resources.h"
+
+namespace {
+
+constexpr int kCommandLine = 1000, kCreate = 1001, kTerminate = 1002, kWait = 1003;
+const std::wstring kEnded = L"Processo terminado!";
+
+std::string Helper(const char* name) { return BuildFolder() + "\\" + name + ".exe"; }
+
+// The box text for a failure, with the number that the same call gives the test itself.
+std::wstring FailureText(const char* message, DWORD error) {
+    return From1252(std::string(message) + ": " + std::to_string(static_cast<int>(error)));
+}
+
+DWORD CreateProcessError(std::string commandLine) {
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    if (CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
+        TerminateProcess(info.hProcess, 0);
+        CloseHandle(info.hProcess);
+        CloseHandle(info.hThread);
+        return 0;
+    }
+    return GetLastError();
+}
+
+class Vorlam : public ::testing::Test {
+protected:
+    void SetUp() override { Start("Vorlam.exe", "Vorlam"); }
+
+    void Start(const std::string& exe, const std::string& title) {
+        app = std::make_unique<DialogProcess>(exe, title, DialogProcess::Environment{{"PROBE_DIR", probe.Path()}});
+        ASSERT_TRUE(app->Dialog()) << "no dialog";
+    }
+
+    void TearDown() override {
+        // Children still running are the test's to end.
+        for (auto& file : probe.Files()) {
+            DWORD pid = std::strtoul(file.c_str(), nullptr, 10);
+            if (HANDLE h = OpenProcess(PROCESS_TERMINATE, FALSE, pid)) {
+                TerminateProcess(h, 0);
+                CloseHandle(h);
+            }
+        }
+    }
+
+    // Types the command line and presses "&Cria Processo".
+    void Create(const std::string& commandLine) {
+        if (!commandLine.empty()) {
+            ASSERT_TRUE(app->Type(kCommandLine, commandLine));
+        }
+        ASSERT_TRUE(app->Click(kCreate));
+    }
+
+    void ClearCommandLine() { SendMessageW(app->Item(kCommandLine), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"")); }
+
+    // The reports of children started so far, waiting until there are `count`.
+    std::vector<std::string> Reports(size_t count, DWORD timeoutMs = 10000) {
+        auto txt = [&] {
+            std::vector<std::string> names;
+            for (auto& f : probe.Files())
+                if (f.size() > 4 && f.substr(f.size() - 4) == ".txt") names.push_back(f);
+            return names;
+        };
+        WaitUntil([&] { return txt().size() >= count; }, timeoutMs);
+        return txt();
+    }
+
+    DWORD ChildPid(const std::string& report) { return std::strtoul(report.c_str(), nullptr, 10); }
+
+    bool IsRunning(DWORD pid) {
+        HANDLE h = OpenProcess(SYNCHRONIZE, FALSE, pid);
+        if (!h) return false;
+        bool running = WaitForSingleObject(h, 0) == WAIT_TIMEOUT;
+        CloseHandle(h);
+        return running;
+    }
+
+    ScratchFolder probe;
+    std::unique_ptr<DialogProcess> app;
+};
+
+}  // namespace
+
+TEST(VorlamTemplate, ControlsInTabOrder) {
+    ResourceFile file(BuildFolder() + "\\Vorlam.exe");
+    DialogTemplate t = ParseDialogTemplate(file.Bytes(RT_DIALOG, MAKEINTRESOURCEA(102)));
+    ASSERT_EQ(t.items.size(), 5u);
+    const DWORD child = WS_CHILD | WS_VISIBLE;
+    const DWORD button = child | WS_TABSTOP | BS_PUSHBUTTON;
+    struct Expected {
+        int id;
+        const wchar_t* cls;
+        const char* text;
+        short x, y, cx, cy;
+        DWORD style;
+    } expected[] = {
+        {-1, L"Static", "Processo:", 19, 19, 32, 11, child | WS_GROUP | SS_LEFT},
+        {1000, L"Edit", "", 63, 18, 217, 12, child | WS_BORDER | WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL},
+        {1001, L"Button", "&Cria Processo", 51, 45, 63, 14, button},
+        {1002, L"Button", "&Termina Processo", 120, 45, 63, 14, button},
+        {1003, L"Button", "&Espera Processo Terminar", 189, 45, 88, 14, button},
+    };
+    for (size_t i = 0; i < t.items.size(); ++i) {
+        const TemplateItem& item = t.items[i];
+        const Expected& e = expected[i];
+        EXPECT_EQ(item.id, e.id) << i;
+        EXPECT_EQ(item.windowClass, e.cls) << i;
+        EXPECT_EQ(item.text, From1252(e.text)) << i;
+        EXPECT_EQ((std::vector<short>{item.x, item.y, item.cx, item.cy}), (std::vector<short>{e.x, e.y, e.cx, e.cy})) << i;
+        EXPECT_EQ(item.style, e.style) << i;
+    }
+}
+
+TEST_F(Vorlam, StartsWithEmptyFieldFocusedAndEveryButtonEnabled) {
+    EXPECT_EQ(app->ItemText(kCommandLine), L"");
+    EXPECT_TRUE(app->IsEnabled(kCreate) && app->IsEnabled(kTerminate) && app->IsEnabled(kWait));
+    EXPECT_EQ(GetWindowLongW(app->Dialog(), GWL_STYLE) & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME), 0);
+}
+
+TEST_F(Vorlam, CreateRunsTheTypedCommandLineUnchanged) {
+    const std::string echo = Helper("echo_cmdline");
+    const std::string lines[] = {
+        echo,
+        echo + " hello world",
+        echo + "   spaced   out  ",
+        "\"" + echo + "\" \"quoted arg\" tail",
+        echo + " acentua\xE7\xE3o \xE9 ok",
+        echo + " " + std::string(199 - echo.size() - 1, 'x'),  // exactly 199
+    };
+    size_t started = 0;
+    for (const std::string& line : lines) {
+        ClearCommandLine();
+        Create(line);
+        auto reports = Reports(++started);
+        ASSERT_EQ(reports.size(), started) << line;
+        EXPECT_TRUE(app->Boxes().empty()) << line;
+        // Newest report: the one not seen before.
+        std::string text;
+        for (auto& r : reports) {
+            std::string content = probe.Read(r);
+            if (content == line) text = content;
+        }
+        EXPECT_EQ(text, line) << "child got something else";
+    }
+}
+
+TEST_F(Vorlam, LongerTextReachesTheChildCutAfter199Characters) {
+    std::string line = Helper("echo_cmdline") + " " + std::string(300, 'y');
+    Create(line);
+    auto reports = Reports(1);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(probe.Read(reports[0]), line.substr(0, 199));
+}
+
+TEST_F(Vorlam, CreateFailuresShowTheSystemsNumber) {
+    struct Case {
+        std::string commandLine;
+    } cases[] = {
+        {""},
+        {BuildFolder() + "\\no_such_program.exe"},
+        {"no_such_program_anywhere"},
+    };
+    for (const Case& c : cases) {
+        ClearCommandLine();
+        Create(c.commandLine);
+        EXPECT_EQ(app->TakeBox(), FailureText("Erro ao criar processo", CreateProcessError(c.commandLine)))
+            << "'" << c.commandLine << "'";
+    }
+    EXPECT_TRUE(Reports(0).empty());
+}
+
+TEST_F(Vorlam, TerminateAndWaitBeforeAnyCreateAreRefused) {
+    SetLastError(0);
+    ASSERT_FALSE(TerminateProcess(nullptr, 0));
+    DWORD terminateError = GetLastError();
+    DWORD code;
+    ASSERT_FALSE(GetExitCodeProcess(nullptr, &code));
+    DWORD waitError = GetLastError();
+
+    ASSERT_TRUE(app->Click(kTerminate));
+    EXPECT_EQ(app->TakeBox(), FailureText("Erro ao tentar terminar processo", terminateError));
+    ASSERT_TRUE(app->Click(kWait));
+    EXPECT_EQ(app->TakeBox(), FailureText("Erro ao tentar esperar pelo t\xE9rmino do processo", waitError));
+    EXPECT_TRUE(app->Answers());
+}
+
+TEST_F(Vorlam, WaitAfterTheChildEndedShowsEndedAtOnce) {
+    Create(Helper("echo_cmdline"));
+    auto reports = Reports(1);
+    ASSERT_EQ(reports.size(), 1u);
+    WaitUntil([&] { return !IsRunning(ChildPid(reports[0])); }, 10000);
+    ASSERT_TRUE(app->Click(kWait));
+    HWND box = app->WaitForBox(5000);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(app->BoxText(box), kEnded);
+    wchar_t title[64] = L"";
+    GetWindowTextW(box, title, 64);
+    EXPECT_STREQ(title, L"Vorlam");
+    EXPECT_EQ(GetWindow(box, GW_OWNER), app->Dialog());
+    EXPECT_FALSE(IsWindowEnabled(app->Dialog()));  // modal to the dialog
+    app->PressOk(box);
+    EXPECT_TRUE(app->Boxes().empty());
+}
+
+TEST_F(Vorlam, TerminateThenWaitEndsTheChildWithCodeZero) {
+    Create(Helper("exit_after") + " 60000 7");
+    auto reports = Reports(1);
+    ASSERT_EQ(reports.size(), 1u);
+    HANDLE child = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, ChildPid(reports[0]));
+    ASSERT_TRUE(child);
+    ASSERT_TRUE(app->Click(kTerminate));
+    EXPECT_EQ(WaitForSingleObject(child, 10000), WAIT_OBJECT_0);
+    DWORD code = 99;
+    GetExitCodeProcess(child, &code);
+    EXPECT_EQ(code, 0u);
+    CloseHandle(child);
+    EXPECT_TRUE(app->Boxes().empty());
+    ASSERT_TRUE(app->Click(kWait));
+    EXPECT_EQ(app->TakeBox(), kEnded);
+}
+
+TEST_F(Vorlam, TerminateTwiceShowsABoxOnlyWhereTheSystemRefuses) {
+    // What the system says to a second terminate of an ended child whose handle is kept.
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION own{};
+    std::string line = Helper("exit_after") + " 60000 0";
+    ASSERT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &own));
+    TerminateProcess(own.hProcess, 0);
+    WaitForSingleObject(own.hProcess, 10000);
+    BOOL again = TerminateProcess(own.hProcess, 0);
+    DWORD againError = GetLastError();
+    CloseHandle(own.hProcess);
+    CloseHandle(own.hThread);
+
+    ClearCommandLine();
+    Create(line);
+    Reports(1);
+    ASSERT_TRUE(app->Click(kTerminate));
+    EXPECT_EQ(app->WaitForBox(1000), nullptr);
+    Sleep(300);
+    ASSERT_TRUE(app->Click(kTerminate));
+    if (again) {
+        EXPECT_EQ(app->WaitForBox(1500), nullptr);
+    } else {
+        EXPECT_EQ(app->TakeBox(), FailureText("Erro ao tentar terminar processo", againError));
+    }
+}
+
+TEST_F(Vorlam, TwoCreatesInARowActOnTheSecondOnly) {
+    Create(Helper("exit_after") + " 60000 0 first");
+    auto first = Reports(1);
+    ASSERT_EQ(first.size(), 1u);
+    ClearCommandLine();
+    Create(Helper("exit_after") + " 60000 0 second");
+    auto both = Reports(2);
+    ASSERT_EQ(both.size(), 2u);
+    std::string second = both[0] == first[0] ? both[1] : both[0];
+    ASSERT_TRUE(app->Click(kTerminate));
+    EXPECT_TRUE(WaitUntil([&] { return !IsRunning(ChildPid(second)); }, 10000));
+    ASSERT_TRUE(app->Click(kWait));
+    EXPECT_EQ(app->TakeBox(), kEnded);
+    EXPECT_TRUE(IsRunning(ChildPid(first[0])));
+}
+
+TEST_F(Vorlam, WaitPollsWithoutAnsweringUntilTheChildEnds) {
+    struct Case {
+        const char* code;
+    } cases[] = {{"3"}, {"259"}};  // 259 is also the code that means "still running"
+    for (const Case& c : cases) {
+        ClearCommandLine();
+        for (auto& f : probe.Files()) DeleteFileA((probe.Path() + "\\" + f).c_str());
+        Create(Helper("exit_after") + " 1500 " + c.code);
+        auto reports = Reports(1);
+        ASSERT_EQ(reports.size(), 1u);
+        ASSERT_TRUE(app->Click(kWait));
+        Sleep(300);
+        EXPECT_FALSE(app->Answers(300)) << "the wait is a busy poll on the dialog's thread";
+        HWND box = app->WaitForBox(15000);
+        ASSERT_TRUE(box) << c.code;
+        EXPECT_FALSE(IsRunning(ChildPid(reports[0])));
+        EXPECT_EQ(app->BoxText(box), kEnded);
+        app->PressOk(box);
+    }
+}
+
+TEST_F(Vorlam, HelpCommandShowsNothingAndKeepsTheDialog) {
+    PostMessageW(app->Dialog(), WM_COMMAND, 57670, 0);
+    EXPECT_EQ(app->WaitForBox(1000), nullptr);
+    EXPECT_TRUE(app->Answers());
+    EXPECT_TRUE(IsWindowVisible(app->Dialog()));
+}
+
+TEST(VorlamClosing, EachWayEndsTheProgramAndEnterStartsNothing) {
+    struct Case {
+        const char* way;
+        void (*close)(DialogProcess&);
+    } cases[] = {
+        {"Escape", [](DialogProcess& a) { a.PressKey(VK_ESCAPE, a.Item(kCommandLine)); }},
+        {"Alt+F4", [](DialogProcess& a) { a.PressAltF4(a.Item(kCommandLine)); }},
+        {"Close command", [](DialogProcess& a) { a.CloseCommand(); }},
+        {"Enter in the field", [](DialogProcess& a) { a.PressKey(VK_RETURN, a.Item(kCommandLine)); }},
+    };
+    for (const Case& c : cases) {
+        ScratchFolder probe;
+        DialogProcess app("Vorlam.exe", "Vorlam", {{"PROBE_DIR", probe.Path()}});
+        ASSERT_TRUE(app.Dialog()) << c.way;
+        ASSERT_TRUE(app.Type(kCommandLine, Helper("echo_cmdline") + " must not start"));
+        c.close(app);
+        DWORD code = 1;
+        EXPECT_TRUE(app.WaitForExit(5000, &code)) << c.way;
+        EXPECT_EQ(code, 0u) << c.way;
+        Sleep(200);
+        EXPECT_TRUE(probe.Files().empty()) << c.way;
+    }
+}
+
+TEST_F(Vorlam, RunningChildSurvivesTheProgramsEnd) {
+    Create(Helper("exit_after") + " 60000 0");
+    auto reports = Reports(1);
+    ASSERT_EQ(reports.size(), 1u);
+    app->PressKey(VK_ESCAPE, app->Item(kCommandLine));
+    ASSERT_TRUE(app->WaitForExit(5000));
+    Sleep(300);
+    EXPECT_TRUE(IsRunning(ChildPid(reports[0])));
+}
+
+TEST(VorlamRenamed, BoxTitleIsTheFilesNewName) {
+    std::string copy = BuildFolder() + "\\Renamed Launcher.exe";
+    ASSERT_TRUE(CopyFileA((BuildFolder() + "\\Vorlam.exe").c_str(), copy.c_str(), FALSE));
+    {
+        DialogProcess app(copy, "Vorlam");
+        ASSERT_TRUE(app.Dialog());
+        ASSERT_TRUE(app.Click(kWait));
+        HWND box = app.WaitForBox(5000);
+        ASSERT_TRUE(box);
+        EXPECT_EQ(app.Text(box), L"Renamed Launcher");
+        app.PressOk(box);
+    }
+    DeleteFileA(copy.c_str());
+}
