@@ -7,9 +7,16 @@ namespace {
 constexpr int kMaxWorkers = 64;
 WorkerThread* g_workers[kMaxWorkers];
 
-// TLS slot holding the calling worker's busy flag (null on other threads). Win32 TLS rather than
-// thread_local: the emulated form allocates on first use, inside a worker.
+// TLS slot holding the calling worker's safe point (null on other threads). Win32 TLS rather
+// than thread_local: the emulated form allocates on first use, inside a worker.
 DWORD g_busySlot = TLS_OUT_OF_INDEXES;
+
+bool IsSet(volatile LONG& flag) { return InterlockedCompareExchange(&flag, 0, 0) != 0; }
+
+// Waits without any lock while the interface thread wants to stop this worker.
+void YieldWhileStopRequested(SafePoint& p) {
+    while (IsSet(p.stopRequested)) SwitchToThread();
+}
 
 DWORD BusySlot() {
     if (g_busySlot == TLS_OUT_OF_INDEXES) g_busySlot = TlsAlloc();
@@ -35,11 +42,11 @@ ThreadCreator g_threadCreator = nullptr;
 
 DWORD WINAPI WorkerEntry(void* p) {
     auto* w = static_cast<WorkerThread*>(p);
-    TlsSetValue(g_busySlot, const_cast<LONG*>(&w->busy_));
-    InterlockedExchange(&w->busy_, 0);
+    TlsSetValue(g_busySlot, &w->safePoint_);
+    InterlockedExchange(&w->safePoint_.busy, 0);
     unsigned code = w->proc_(w->parameter_);
     if (w->autoDelete) {
-        InterlockedExchange(&w->busy_, 1);
+        InterlockedExchange(&w->safePoint_.busy, 1);
         DeleteWorker(w);
     }
     return code;
@@ -72,16 +79,23 @@ WorkerThread* StartWorkerThread(WorkerProc proc, void* parameter, int priority, 
 DWORD ResumeWorker(WorkerThread* worker) { return ResumeThread(worker->Handle()); }
 
 DWORD SuspendWorker(WorkerThread* worker) {
+    SafePoint& p = worker->safePoint_;
+    InterlockedExchange(&p.stopRequested, 1);
     for (;;) {
         DWORD previous = SuspendThread(worker->handle_);
-        if (previous == static_cast<DWORD>(-1)) return previous;
-        // Already stopped: every earlier stop was at a safe point.
-        if (previous > 0) return previous;
+        // Already stopped (every earlier stop was at a safe point), or refused.
+        if (previous != 0) {
+            InterlockedExchange(&p.stopRequested, 0);
+            return previous;
+        }
         // Returns only once the thread has really stopped.
         CONTEXT context{};
         context.ContextFlags = CONTEXT_CONTROL;
         GetThreadContext(worker->handle_, &context);
-        if (!InterlockedCompareExchange(&worker->busy_, 0, 0)) return previous;
+        if (!IsSet(p.busy)) {
+            InterlockedExchange(&p.stopRequested, 0);
+            return previous;
+        }
         // Inside a window call: let it finish, serving the messages it may be sending us.
         ResumeThread(worker->handle_);
         MSG msg;
@@ -111,11 +125,15 @@ void ParkAllWorkers() {
 }
 
 PlatformCallScope::PlatformCallScope()
-    : busy_(g_busySlot == TLS_OUT_OF_INDEXES ? nullptr
-                                             : static_cast<volatile LONG*>(TlsGetValue(g_busySlot))) {
-    if (busy_) InterlockedExchange(busy_, 1);
+    : safePoint_(g_busySlot == TLS_OUT_OF_INDEXES ? nullptr
+                                                  : static_cast<SafePoint*>(TlsGetValue(g_busySlot))) {
+    if (!safePoint_) return;
+    YieldWhileStopRequested(*safePoint_);
+    InterlockedExchange(&safePoint_->busy, 1);
 }
 
 PlatformCallScope::~PlatformCallScope() {
-    if (busy_) InterlockedExchange(busy_, 0);
+    if (!safePoint_) return;
+    InterlockedExchange(&safePoint_->busy, 0);
+    YieldWhileStopRequested(*safePoint_);
 }

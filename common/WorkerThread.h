@@ -5,10 +5,17 @@
 // Under Wine every window call takes a process-wide lock, and a thread suspended or terminated
 // while it holds that lock freezes the interface thread. A worker is therefore "busy" during its
 // own start-up and around every window call it makes through the layer (PlatformCallScope);
-// SuspendWorker and TerminateWorker stop a worker only where it is not busy.
+// SuspendWorker and TerminateWorker stop a worker only where it is not busy. While a stop is
+// requested, a worker waits outside its window calls, so that a worker that makes them back to
+// back is still caught between two of them.
 #include <windows.h>
 
 using WorkerProc = unsigned (*)(void* parameter);
+
+struct SafePoint {
+    volatile LONG busy = 1;  // set until the thread has started
+    volatile LONG stopRequested = 0;
+};
 
 class WorkerThread {
 public:
@@ -31,7 +38,7 @@ private:
     void* parameter_ = nullptr;
     HANDLE handle_ = nullptr;
     DWORD id_ = 0;
-    volatile LONG busy_ = 1;  // set until the thread has started
+    SafePoint safePoint_;
 };
 
 // A thread object whose thread has not run yet when CREATE_SUSPENDED is given, or null with the
@@ -64,7 +71,7 @@ public:
     PlatformCallScope& operator=(const PlatformCallScope&) = delete;
 
 private:
-    volatile LONG* busy_;
+    SafePoint* safePoint_;
 };
 
 // Test seam: when set, called in place of CreateThread. Shipped programs never set it.

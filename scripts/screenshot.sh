@@ -20,6 +20,8 @@ for _ in $(seq 1 100); do
 done
 [ -n "$id" ] || { echo "no window $program" >&2; exit 1; }
 sleep 1
+# SETUP runs with dialog_poke available as $poke.
+poke="wine build/dialog_poke.exe"
 [ -n "$setup" ] && eval "$setup"
 import -window "$id" "$out"
 kill $pid 2>/dev/null || true

@@ -120,6 +120,13 @@ bool DialogProcess::Click(int id) {
     return PostMessageW(button, BM_CLICK, 0, 0) != FALSE;
 }
 
+bool DialogProcess::ClickAndWait(int id, DWORD timeoutMs) {
+    HWND button = Item(id);
+    if (!button || !IsWindowEnabled(button)) return false;
+    DWORD_PTR result = 0;
+    return SendMessageTimeoutW(button, BM_CLICK, 0, 0, SMTO_NORMAL, timeoutMs, &result) != 0;
+}
+
 bool DialogProcess::Type(int id, const std::string& text) {
     HWND edit = Item(id);
     std::wstring before = Text(edit);

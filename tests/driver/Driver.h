@@ -44,6 +44,8 @@ public:
     // A user's click: fails the calling test when the button is disabled. Posted, because the
     // handler may open a message box.
     bool Click(int id);
+    // A click whose handler opens no box: returns once the handler has returned.
+    bool ClickAndWait(int id, DWORD timeoutMs = 10000);
     // Types the text into the control, one character at a time, and waits until it shows.
     bool Type(int id, const std::string& text);
     std::wstring Text(HWND window) const;

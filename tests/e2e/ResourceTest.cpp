@@ -14,7 +14,10 @@ struct Program {
 
 const Program kPrograms[] = {
     {"Vorlam", 303, 76},
+    {"Bexund", 316, 269},
 };
+
+void PrintTo(const Program& p, std::ostream* os) { *os << p.name; }
 
 std::string ExePath(const char* name) { return BuildFolder() + "\\" + name + ".exe"; }
 

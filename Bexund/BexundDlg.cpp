@@ -1,0 +1,109 @@
+#include "BexundDlg.h"
+
+#include "CountingWorker.h"
+#include "ReportFailure.h"
+#include "WorkerThread.h"
+#include "resource.h"
+
+namespace {
+
+// Each slot's worker: the thread object, owned by the slot, and a copy of its handle. Plain data:
+// workers may still run while the runtime tears down at exit.
+WorkerThread* g_workerThread[2];
+HANDLE g_workerHandle[2];
+
+struct SlotTexts {
+    int list;
+    const char* createFailed;
+    const char* suspendFailed;
+    const char* resumeFailed;
+    const char* terminateFailed;
+};
+
+const SlotTexts kSlots[2] = {
+    {IDC_LIST1, "N\xE3o foi poss\xEDvel criar a thread1", "Erro ao tentar suspender thread1",
+     "Erro ao tentar ativar thread1", "Erro ao tentar terminar thread1"},
+    {IDC_LIST2, "N\xE3o foi poss\xEDvel criar a thread2", "Erro ao tentar suspender thread2",
+     "Erro ao tentar ativar thread2", "Erro ao tentar terminar thread2"},
+};
+
+constexpr DWORD kFailed = static_cast<DWORD>(-1);
+
+}  // namespace
+
+const CommandTable* BexundDlg::GetCommandTable() const {
+    static const CommandRow rows[] = {
+        PaintRow(),
+        DragIconRow(),
+        OnControl(BN_CLICKED, IDC_CREATE1, &BexundDlg::OnCreateWorker<0>),
+        OnControl(BN_CLICKED, IDC_SUSPEND1, &BexundDlg::OnSuspendWorker<0>),
+        OnControl(BN_CLICKED, IDC_RESUME1, &BexundDlg::OnResumeWorker<0>),
+        OnControl(BN_CLICKED, IDC_TERMINATE1, &BexundDlg::OnTerminateWorker<0>),
+        OnControl(BN_CLICKED, IDC_CREATE2, &BexundDlg::OnCreateWorker<1>),
+        OnControl(BN_CLICKED, IDC_SUSPEND2, &BexundDlg::OnSuspendWorker<1>),
+        OnControl(BN_CLICKED, IDC_RESUME2, &BexundDlg::OnResumeWorker<1>),
+        OnControl(BN_CLICKED, IDC_TERMINATE2, &BexundDlg::OnTerminateWorker<1>),
+        kEndOfTable,
+    };
+    static const CommandTable table{ModalDialog::GetCommandTable(), rows};
+    return &table;
+}
+
+BOOL BexundDlg::OnInitDialog() {
+    MainDialog::OnInitDialog();
+    const int ids[2][4] = {{IDC_CREATE1, IDC_SUSPEND1, IDC_RESUME1, IDC_TERMINATE1},
+                           {IDC_CREATE2, IDC_SUSPEND2, IDC_RESUME2, IDC_TERMINATE2}};
+    for (int s = 0; s < 2; ++s) {
+        slots_[s].create = As<Button>(ControlById(*this, ids[s][0]));
+        slots_[s].suspend = As<Button>(ControlById(*this, ids[s][1]));
+        slots_[s].resume = As<Button>(ControlById(*this, ids[s][2]));
+        slots_[s].terminate = As<Button>(ControlById(*this, ids[s][3]));
+    }
+    return TRUE;
+}
+
+void BexundDlg::SetSlotLive(const WorkerSlot& slot, bool live) {
+    SetControlEnabled(slot.create, !live);
+    SetControlEnabled(slot.suspend, live);
+    SetControlEnabled(slot.resume, live);
+    SetControlEnabled(slot.terminate, live);
+}
+
+template <int Slot>
+void BexundDlg::OnCreateWorker() {
+    ListBox list = As<ListBox>(ControlById(*this, kSlots[Slot].list));
+    ClearList(list);
+    WorkerThread* worker = StartWorkerThread(&CountingWorker, list.hwnd, THREAD_PRIORITY_NORMAL, 0,
+                                             CREATE_SUSPENDED, nullptr);
+    g_workerThread[Slot] = worker;
+    if (!worker) {
+        ReportFailure(kSlots[Slot].createFailed);
+        return;
+    }
+    worker->autoDelete = false;
+    g_workerHandle[Slot] = worker->Handle();
+    ResumeWorker(worker);
+    SetSlotLive(slots_[Slot], true);
+}
+
+template <int Slot>
+void BexundDlg::OnSuspendWorker() {
+    if (SuspendWorker(g_workerThread[Slot]) == kFailed) ReportFailure(kSlots[Slot].suspendFailed);
+}
+
+template <int Slot>
+void BexundDlg::OnResumeWorker() {
+    if (ResumeWorker(g_workerThread[Slot]) == kFailed) ReportFailure(kSlots[Slot].resumeFailed);
+}
+
+template <int Slot>
+void BexundDlg::OnTerminateWorker() {
+    if (!TerminateWorker(g_workerThread[Slot], g_workerHandle[Slot], 0)) {
+        ReportFailure(kSlots[Slot].terminateFailed);
+        return;
+    }
+    DeleteWorker(g_workerThread[Slot]);
+    g_workerThread[Slot] = nullptr;
+    g_workerHandle[Slot] = nullptr;
+    SetSlotLive(slots_[Slot], false);
+}

@@ -1,0 +1,13 @@
+#pragma once
+// Slot 1
+#define IDC_LIST1 1000
+#define IDC_CREATE1 1001
+#define IDC_SUSPEND1 1002
+#define IDC_RESUME1 1003
+#define IDC_TERMINATE1 1004
+// Slot 2
+#define IDC_LIST2 1005
+#define IDC_CREATE2 1006
+#define IDC_SUSPEND2 1007
+#define IDC_RESUME2 1008
+#define IDC_TERMINATE2 1009

@@ -1,0 +1,362 @@
+// Bexund driven from outside: the two slots' buttons, the counting lists, failures and closing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <random>
+#include <set>
+
+#include "Driver.h"
+#include "Resources.h"
+
+namespace {
+
+struct SlotIds {
+    int list, create, suspend, resume, terminate;
+    const char* name;  // "thread1" or "thread2"
+};
+
+const SlotIds kSlots[2] = {
+    {1000, 1001, 1002, 1003, 1004, "thread1"},
+    {1005, 1006, 1007, 1008, 1009, "thread2"},
+};
+
+std::wstring W(const std::string& s) { return From1252(s); }
+
+std::wstring Failure(const std::string& message, DWORD error) {
+    return W(message + ": " + std::to_string(static_cast<int>(error)));
+}
+
+// The entries that counting from 1 to n gives in a list sorted as text.
+std::vector<std::wstring> Counted(int n) {
+    std::vector<std::wstring> v;
+    for (int i = 1; i <= n; ++i) v.push_back(std::to_wstring(i));
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+DWORD WINAPI DoNothing(void*) { return 0; }
+
+class Bexund : public ::testing::Test {
+protected:
+    void SetUp() override { Start(BuildFolder() + "\\Bexund.exe", {}); }
+
+    void Start(const std::string& exe, const DialogProcess::Environment& env) {
+        app = std::make_unique<DialogProcess>(exe, "Bexund", env);
+        ASSERT_TRUE(app->Dialog());
+    }
+
+    size_t Count(const SlotIds& s) { return app->ListEntries(s.list).size(); }
+
+    // Waits until the slot's list has at least n entries.
+    bool WaitForCount(const SlotIds& s, size_t n, DWORD timeoutMs = 0) {
+        return WaitUntil([&] { return Count(s) >= n; }, timeoutMs ? timeoutMs : 3000 + 1500 * static_cast<DWORD>(n));
+    }
+
+    // "empty": only Criar takes clicks; "live": only the other three do.
+    std::string ButtonState(const SlotIds& s) {
+        bool c = app->IsEnabled(s.create), su = app->IsEnabled(s.suspend), r = app->IsEnabled(s.resume),
+             t = app->IsEnabled(s.terminate);
+        if (c && !su && !r && !t) return "empty";
+        if (!c && su && r && t) return "live";
+        return "mixed";
+    }
+
+    // Clicks and waits until the dialog has handled the click.
+    void Press(int id) { ASSERT_TRUE(app->ClickAndWait(id)) << "button " << id << " disabled or no answer"; }
+
+    // The count stays the same for a while: the worker is not adding.
+    bool StaysAt(const SlotIds& s, size_t n, DWORD ms = 2300) {
+        Sleep(ms);
+        return Count(s) == n;
+    }
+
+    std::unique_ptr<DialogProcess> app;
+};
+
+}  // namespace
+
+TEST(BexundTemplate, ControlsInTabOrder) {
+    ResourceFile file(BuildFolder() + "\\Bexund.exe");
+    DialogTemplate t = ParseDialogTemplate(file.Bytes(RT_DIALOG, MAKEINTRESOURCEA(102)));
+    const DWORD child = WS_CHILD | WS_VISIBLE;
+    const DWORD list = child | LBS_NOTIFY | LBS_SORT | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_BORDER | WS_TABSTOP;
+    const DWORD on = child | WS_TABSTOP | BS_PUSHBUTTON, off = on | WS_DISABLED;
+    struct Expected {
+        int id;
+        const wchar_t* cls;
+        const char* text;
+        short x, y, cx, cy;
+        DWORD style;
+    } expected[] = {
+        {-1, L"Button", "Thread1", 13, 23, 283, 110, child | BS_GROUPBOX},
+        {1000, L"ListBox", "", 25, 37, 204, 80, list},
+        {1001, L"Button", "&Criar", 239, 40, 50, 14, on},
+        {1002, L"Button", "&Suspender", 239, 62, 50, 14, off},
+        {1003, L"Button", "&Ativar", 239, 84, 50, 14, off},
+        {1004, L"Button", "&Terminar", 239, 106, 50, 14, off},
+        {-1, L"Button", "Thread2", 13, 143, 283, 110, child | BS_GROUPBOX},
+        {1005, L"ListBox", "", 25, 158, 204, 80, list},
+        {1006, L"Button", "&Criar", 239, 161, 50, 14, on},
+        {1007, L"Button", "&Suspender", 239, 183, 50, 14, off},
+        {1008, L"Button", "&Ativar", 239, 205, 50, 14, off},
+        {1009, L"Button", "&Terminar", 239, 226, 50, 14, off},
+    };
+    ASSERT_EQ(t.items.size(), std::size(expected));
+    for (size_t i = 0; i < t.items.size(); ++i) {
+        const TemplateItem& item = t.items[i];
+        const Expected& e = expected[i];
+        EXPECT_EQ(item.id, e.id) << i;
+        EXPECT_EQ(item.windowClass, e.cls) << i;
+        EXPECT_EQ(item.text, W(e.text)) << i;
+        EXPECT_EQ((std::vector<short>{item.x, item.y, item.cx, item.cy}), (std::vector<short>{e.x, e.y, e.cx, e.cy})) << i;
+        EXPECT_EQ(item.style, e.style) << i;
+    }
+}
+
+TEST_F(Bexund, StartsWithBothSlotsEmpty) {
+    for (const SlotIds& s : kSlots) {
+        EXPECT_EQ(ButtonState(s), "empty") << s.name;
+        EXPECT_EQ(Count(s), 0u) << s.name;
+    }
+}
+
+TEST_F(Bexund, CreateCountsAboutOnceASecondAndLeavesTheOtherSlotAlone) {
+    for (int i = 0; i < 2; ++i) {
+        const SlotIds& s = kSlots[i];
+        const SlotIds& other = kSlots[1 - i];
+        size_t otherBefore = Count(other);
+        std::string otherState = ButtonState(other);
+        Press(s.create);
+        EXPECT_EQ(ButtonState(s), "live") << s.name;
+        EXPECT_TRUE(StaysAt(s, 0, 600)) << "the first entry comes after about a second";
+        ASSERT_TRUE(WaitForCount(s, 3));
+        EXPECT_EQ(app->ListEntries(s.list), Counted(3)) << s.name;
+        EXPECT_EQ(ButtonState(other), otherState) << "other slot's buttons";
+        if (i == 0) {
+            EXPECT_EQ(Count(other), otherBefore) << "other slot's list";
+        }
+    }
+}
+
+TEST_F(Bexund, TwelveEntriesReadInTextOrder) {
+    Press(kSlots[0].create);
+    ASSERT_TRUE(WaitForCount(kSlots[0], 12));
+    std::vector<std::wstring> expected = {L"1", L"10", L"11", L"12", L"2", L"3", L"4", L"5", L"6", L"7", L"8", L"9"};
+    EXPECT_EQ(app->ListEntries(kSlots[0].list), expected);
+}
+
+TEST_F(Bexund, SuspendsStackAndResumeGoesOnWithTheNextNumber) {
+    const SlotIds& s = kSlots[1];
+    Press(s.create);
+    ASSERT_TRUE(WaitForCount(s, 1));
+    Press(s.suspend);
+    size_t n = Count(s);
+    EXPECT_TRUE(StaysAt(s, n)) << "suspended worker added";
+    Press(s.resume);
+    ASSERT_TRUE(WaitForCount(s, n + 1));
+    EXPECT_EQ(app->ListEntries(s.list), Counted(static_cast<int>(n + 1))) << "a number skipped or repeated";
+
+    // Two suspends need two resumes.
+    Press(s.suspend);
+    Press(s.suspend);
+    n = Count(s);
+    Press(s.resume);
+    EXPECT_TRUE(StaysAt(s, n));
+    Press(s.resume);
+    ASSERT_TRUE(WaitForCount(s, n + 1));
+
+    // Resuming a running worker does nothing visible.
+    Press(s.resume);
+    n = Count(s);
+    ASSERT_TRUE(WaitForCount(s, n + 1));
+    EXPECT_EQ(app->ListEntries(s.list), Counted(static_cast<int>(Count(s))));
+    EXPECT_TRUE(app->Boxes().empty());
+    EXPECT_EQ(ButtonState(s), "live");
+}
+
+TEST_F(Bexund, SuspendPastTheSystemsLimitIsReportedAndTheWorkerStaysSuspended) {
+    // How many suspends the system takes, and what it says to one more.
+    HANDLE own = CreateThread(nullptr, 0, &DoNothing, nullptr, CREATE_SUSPENDED, nullptr);
+    ASSERT_TRUE(own);
+    int accepted = 1;  // created suspended
+    DWORD error = 0;
+    for (;;) {
+        if (SuspendThread(own) == static_cast<DWORD>(-1)) {
+            error = GetLastError();
+            break;
+        }
+        ++accepted;
+        ASSERT_LT(accepted, 100000);
+    }
+    TerminateThread(own, 0);
+    CloseHandle(own);
+
+    const SlotIds& s = kSlots[0];
+    Press(s.create);
+    ASSERT_TRUE(WaitForCount(s, 1));
+    for (int i = 0; i < accepted; ++i) app->Click(s.suspend);
+    EXPECT_TRUE(app->Answers());
+    EXPECT_TRUE(app->Boxes().empty());
+    app->Click(s.suspend);
+    EXPECT_EQ(app->TakeBox(), Failure("Erro ao tentar suspender thread1", error));
+    size_t n = Count(s);
+    EXPECT_TRUE(StaysAt(s, n));
+    EXPECT_EQ(ButtonState(s), "live");
+}
+
+TEST_F(Bexund, TerminateEmptiesTheSlotKeepsTheListAndTheNextCreateStartsAtOne) {
+    const SlotIds& s = kSlots[0];
+    const SlotIds& other = kSlots[1];
+    Press(other.create);
+    for (bool suspendedFirst : {false, true}) {
+        Press(s.create);
+        EXPECT_EQ(Count(s), 0u) << "create empties the list";
+        ASSERT_TRUE(WaitForCount(s, 2));
+        if (suspendedFirst) Press(s.suspend);
+        Press(s.terminate);
+        EXPECT_EQ(ButtonState(s), "empty");
+        size_t n = Count(s);
+        EXPECT_GE(n, 2u);
+        EXPECT_TRUE(StaysAt(s, n, 1500)) << "terminated worker added";
+        EXPECT_EQ(app->ListEntries(s.list), Counted(static_cast<int>(n))) << "list kept";
+    }
+    Press(s.create);
+    EXPECT_EQ(Count(s), 0u);
+    ASSERT_TRUE(WaitForCount(s, 1));
+    EXPECT_EQ(app->ListEntries(s.list), Counted(1));
+    // The other slot counted on throughout and still obeys its buttons.
+    EXPECT_EQ(app->ListEntries(other.list), Counted(static_cast<int>(Count(other))));
+    EXPECT_GE(Count(other), 6u);
+    Press(other.terminate);
+    EXPECT_EQ(ButtonState(other), "empty");
+    EXPECT_TRUE(app->Boxes().empty());
+}
+
+TEST_F(Bexund, CreationFailureIsReportedWithTheListClearedAndTheButtonsUnchanged) {
+    app.reset();
+    // The second and third worker creations fail, as when the system is out of memory.
+    Start(BuildFolder() + "\\seamed\\Bexund.exe", {{"FAIL_THREAD_CREATION", "2,3"}});
+    const SlotIds& s1 = kSlots[0];
+    const SlotIds& s2 = kSlots[1];
+    Press(s1.create);
+    ASSERT_TRUE(WaitForCount(s1, 1));
+    Press(s1.terminate);
+    ASSERT_TRUE(app->Click(s1.create));
+    HWND box = app->WaitForBox(5000);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(app->BoxText(box), W("N\xE3o foi poss\xEDvel criar a thread1: 8"));
+    EXPECT_EQ(Count(s1), 0u) << "the list is emptied before the creation";
+    app->PressOk(box);
+    EXPECT_EQ(ButtonState(s1), "empty");
+
+    ASSERT_TRUE(app->Click(s2.create));
+    EXPECT_EQ(app->TakeBox(), W("N\xE3o foi poss\xEDvel criar a thread2: 8"));
+    EXPECT_EQ(ButtonState(s2), "empty");
+    // The slot works again once creation succeeds.
+    Press(s2.create);
+    EXPECT_EQ(ButtonState(s2), "live");
+    ASSERT_TRUE(WaitForCount(s2, 1));
+    EXPECT_EQ(app->ListEntries(s2.list), Counted(1));
+    EXPECT_EQ(Count(s1), 0u);
+}
+
+TEST(BexundClosing, EveryWayEndsPromptlyWhateverTheWorkersDo) {
+    struct Way {
+        const char* name;
+        void (*close)(DialogProcess&);
+    } ways[] = {
+        {"Escape", [](DialogProcess& a) { a.PressKey(VK_ESCAPE, a.Item(1000)); }},
+        {"Alt+F4", [](DialogProcess& a) { a.PressAltF4(a.Item(1000)); }},
+        {"Enter", [](DialogProcess& a) { a.PressKey(VK_RETURN, a.Item(1005)); }},
+        {"Close", [](DialogProcess& a) { a.CloseCommand(); }},
+    };
+    struct Moment {
+        const char* name;
+        DWORD afterCreateMs;
+        bool suspend;
+    } moments[] = {{"sleeping", 400, false}, {"adding", 1000, false}, {"suspended", 1200, true}};
+    for (const Way& way : ways) {
+        for (const Moment& m : moments) {
+            DialogProcess app(BuildFolder() + "\\Bexund.exe", "Bexund");
+            ASSERT_TRUE(app.Dialog());
+            app.Click(1001);
+            app.Click(1006);
+            Sleep(m.afterCreateMs);
+            if (m.suspend) {
+                app.Click(1002);
+                app.Click(1007);
+            }
+            way.close(app);
+            DWORD code = 1;
+            EXPECT_TRUE(app.WaitForExit(3000, &code)) << way.name << " while " << m.name;
+            EXPECT_EQ(code, 0u) << way.name << " while " << m.name;
+        }
+    }
+}
+
+TEST_F(Bexund, RandomUseKeepsTheDialogAnsweringAndEveryListCountingFromOne) {
+    std::mt19937 random(GetTickCount());
+    bool live[2] = {false, false};
+    int creationFailures = 0;
+    DWORD start = GetTickCount();
+    int steps = 0;
+    while (GetTickCount() - start < 25000) {
+        int slot = random() % 2;
+        const SlotIds& s = kSlots[slot];
+        int action = random() % 4;
+        int id = live[slot] ? (action == 0 ? s.terminate : action == 1 ? s.suspend : s.resume) : s.create;
+        ASSERT_TRUE(app->Click(id)) << "step " << steps << ": button " << id << " disabled";
+        ++steps;
+        Sleep(random() % 400);
+        ASSERT_TRUE(app->Answers(5000)) << "dialog stopped answering at step " << steps;
+        for (HWND box : app->Boxes()) {
+            std::wstring text = app->BoxText(box);
+            // Wine frees nothing of a terminated thread, so creation fails after enough cycles.
+            ASSERT_EQ(text.rfind(W("N\xE3o foi poss\xEDvel criar a ") + W(s.name) + L": ", 0), 0u)
+                << "unexpected box at step " << steps;
+            app->PressOk(box);
+            ++creationFailures;
+        }
+        if (id == s.create) live[slot] = ButtonState(s) == "live";
+        if (id == s.terminate) live[slot] = false;
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_EQ(ButtonState(kSlots[i]), live[i] ? "live" : "empty") << "step " << steps;
+            auto entries = app->ListEntries(kSlots[i].list);
+            ASSERT_EQ(entries, Counted(static_cast<int>(entries.size()))) << "step " << steps;
+        }
+    }
+    DWORD code;
+    EXPECT_FALSE(app->WaitForExit(0, &code));
+    RecordProperty("steps", steps);
+    RecordProperty("creationFailures", creationFailures);
+}
+
+TEST_F(Bexund, ManyCreateTerminateCyclesStayConsistentUntilCreationFails) {
+    const SlotIds& s = kSlots[0];
+    int cycles = 0;
+    std::wstring failure;
+    DWORD start = GetTickCount();
+    while (cycles < 3000 && GetTickCount() - start < 40000) {
+        ASSERT_TRUE(app->Click(s.create));
+        bool settled = WaitUntil([&] { return ButtonState(s) == "live" || !app->Boxes().empty(); }, 5000, 1);
+        ASSERT_TRUE(settled) << "cycle " << cycles;
+        if (!app->Boxes().empty()) {
+            failure = app->TakeBox();
+            break;
+        }
+        Press(s.terminate);
+        ASSERT_EQ(ButtonState(s), "empty");
+        ++cycles;
+    }
+    RecordProperty("cycles", cycles);
+    if (failure.empty()) return;  // the system kept up (Windows frees terminated threads)
+    // Under Wine the memory of terminated threads is never freed: creation fails at last, and
+    // that is reported like any other failure, with the slot left empty and its list cleared.
+    std::wstring prefix = W("N\xE3o foi poss\xEDvel criar a thread1: ");
+    ASSERT_EQ(failure.rfind(prefix, 0), 0u) << "box: " << testing::PrintToString(failure);
+    EXPECT_GT(std::stoi(failure.substr(prefix.size())), 0);
+    EXPECT_EQ(ButtonState(s), "empty");
+    EXPECT_EQ(Count(s), 0u);
+    EXPECT_TRUE(app->Answers());
+}
