@@ -38,7 +38,13 @@ void Unregister(WorkerThread* w) {
 
 }  // namespace
 
-ThreadCreator g_threadCreator = nullptr;
+WorkerFaultCheck g_workerFaults = nullptr;
+
+namespace {
+
+bool InjectedFault(WorkerCall call) { return g_workerFaults && g_workerFaults(call); }
+
+}  // namespace
 
 DWORD WINAPI WorkerEntry(void* p) {
     auto* w = static_cast<WorkerThread*>(p);
@@ -59,11 +65,11 @@ WorkerThread::~WorkerThread() {
 WorkerThread* StartWorkerThread(WorkerProc proc, void* parameter, int priority, unsigned stackSize,
                                 DWORD flags, SECURITY_ATTRIBUTES* security) {
     BusySlot();
+    if (InjectedFault(WorkerCall::Create)) return nullptr;
     auto* w = new WorkerThread;
     w->proc_ = proc;
     w->parameter_ = parameter;
-    auto create = g_threadCreator ? g_threadCreator : &CreateThread;
-    w->handle_ = create(security, stackSize, &WorkerEntry, w, flags | CREATE_SUSPENDED, &w->id_);
+    w->handle_ = CreateThread(security, stackSize, &WorkerEntry, w, flags | CREATE_SUSPENDED, &w->id_);
     if (!w->handle_) {
         DWORD error = GetLastError();
         delete w;
@@ -76,9 +82,13 @@ WorkerThread* StartWorkerThread(WorkerProc proc, void* parameter, int priority, 
     return w;
 }
 
-DWORD ResumeWorker(WorkerThread* worker) { return ResumeThread(worker->Handle()); }
+DWORD ResumeWorker(WorkerThread* worker) {
+    if (InjectedFault(WorkerCall::Resume)) return static_cast<DWORD>(-1);
+    return ResumeThread(worker->Handle());
+}
 
 DWORD SuspendWorker(WorkerThread* worker) {
+    if (InjectedFault(WorkerCall::Suspend)) return static_cast<DWORD>(-1);
     SafePoint& p = worker->safePoint_;
     InterlockedExchange(&p.stopRequested, 1);
     for (;;) {
@@ -106,7 +116,7 @@ DWORD SuspendWorker(WorkerThread* worker) {
 
 BOOL TerminateWorker(WorkerThread* worker, HANDLE threadHandle, DWORD exitCode) {
     DWORD previous = SuspendWorker(worker);
-    if (TerminateThread(threadHandle, exitCode)) return TRUE;
+    if (!InjectedFault(WorkerCall::Terminate) && TerminateThread(threadHandle, exitCode)) return TRUE;
     DWORD error = GetLastError();
     if (previous != static_cast<DWORD>(-1)) ResumeThread(worker->Handle());
     SetLastError(error);

@@ -74,7 +74,8 @@ private:
     SafePoint* safePoint_;
 };
 
-// Test seam: when set, called in place of CreateThread. Shipped programs never set it.
-using ThreadCreator = HANDLE(WINAPI*)(SECURITY_ATTRIBUTES*, SIZE_T, LPTHREAD_START_ROUTINE, void*,
-                                      DWORD, DWORD*);
-extern ThreadCreator g_threadCreator;
+// Test seam: when set, asked before each operation's system call whether that call should fail
+// instead; it sets the last error itself. Shipped programs never set it.
+enum class WorkerCall { Create, Resume, Suspend, Terminate };
+using WorkerFaultCheck = bool (*)(WorkerCall call);
+extern WorkerFaultCheck g_workerFaults;

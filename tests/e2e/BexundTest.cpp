@@ -360,3 +360,48 @@ TEST_F(Bexund, ManyCreateTerminateCyclesStayConsistentUntilCreationFails) {
     EXPECT_EQ(Count(s), 0u);
     EXPECT_TRUE(app->Answers());
 }
+
+TEST_F(Bexund, RefusedSuspendResumeAndTerminateAreReportedAndChangeNothing) {
+    app.reset();
+    // Resume 1 is the create's own, 2 the first "Ativar"; the terminate's own stop is suspend 2.
+    Start(BuildFolder() + "\\seamed\\Bexund.exe",
+          {{"FAIL_THREAD_SUSPEND", "1"}, {"FAIL_THREAD_RESUME", "2"}, {"FAIL_THREAD_TERMINATE", "1"}});
+    const SlotIds& s = kSlots[0];
+    Press(s.create);
+    ASSERT_TRUE(WaitForCount(s, 1));
+
+    ASSERT_TRUE(app->Click(s.suspend));
+    EXPECT_EQ(app->TakeBox(), W("Erro ao tentar suspender thread1: 5"));
+    size_t n = Count(s);
+    ASSERT_TRUE(WaitForCount(s, n + 1)) << "a refused suspend stopped the worker";
+
+    Press(s.suspend);
+    n = Count(s);
+    ASSERT_TRUE(app->Click(s.resume));
+    EXPECT_EQ(app->TakeBox(), W("Erro ao tentar ativar thread1: 5"));
+    EXPECT_TRUE(StaysAt(s, n)) << "a refused resume started the worker";
+    Press(s.resume);
+    ASSERT_TRUE(WaitForCount(s, n + 1));
+
+    ASSERT_TRUE(app->Click(s.terminate));
+    EXPECT_EQ(app->TakeBox(), W("Erro ao tentar terminar thread1: 5"));
+    EXPECT_EQ(ButtonState(s), "live");
+    n = Count(s);
+    ASSERT_TRUE(WaitForCount(s, n + 1)) << "a refused terminate left the worker stopped";
+    Press(s.terminate);
+    EXPECT_EQ(ButtonState(s), "empty");
+    EXPECT_EQ(app->ListEntries(s.list), Counted(static_cast<int>(Count(s))));
+}
+
+TEST_F(Bexund, ARefusedResumeInsideCreateGoesUnreportedAndAtivarStartsTheWorker) {
+    app.reset();
+    Start(BuildFolder() + "\\seamed\\Bexund.exe", {{"FAIL_THREAD_RESUME", "1"}});
+    const SlotIds& s = kSlots[1];
+    Press(s.create);
+    EXPECT_EQ(ButtonState(s), "live");
+    EXPECT_TRUE(StaysAt(s, 0));
+    EXPECT_TRUE(app->Boxes().empty());
+    Press(s.resume);
+    ASSERT_TRUE(WaitForCount(s, 1));
+    EXPECT_EQ(app->ListEntries(s.list), Counted(1));
+}
