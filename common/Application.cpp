@@ -1,7 +1,5 @@
 #include "Application.h"
 
-#include <commctrl.h>
-
 #include <cstring>
 
 #include "ModalDialog.h"
@@ -24,10 +22,6 @@ int Application::Run(HINSTANCE instance) {
         if (*p == '\\' || *p == '/') base = p + 1;
     lstrcpynA(name_, base, MAX_PATH);
     if (char* dot = std::strrchr(name_, '.')) *dot = '\0';
-
-    // The dialogs use the common controls' progress bar class.
-    INITCOMMONCONTROLSEX classes{sizeof classes, ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
-    InitCommonControlsEx(&classes);
 
     if (InitInstance()) {
         MSG msg;

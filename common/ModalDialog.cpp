@@ -1,7 +1,30 @@
 #include "ModalDialog.h"
 
+#include <commctrl.h>
+
 #include "Application.h"
+#include "DialogTemplateScan.h"
 #include "InitialListData.h"
+
+namespace {
+
+// Registers the common controls' classes, loading their library only for a template that uses
+// them: a program without them does not pay for the library.
+void PrepareClassesFor(HMODULE module, UINT templateId) {
+    HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(templateId), MAKEINTRESOURCEA(5));  // RT_DIALOG
+    if (!found) return;
+    auto* data = static_cast<const unsigned char*>(LockResource(LoadResource(module, found)));
+    if (!data || !TemplateHasNamedClass(data, SizeofResource(module, found))) return;
+    static bool registered = false;
+    if (registered) return;
+    HMODULE library = LoadLibraryA("comctl32.dll");
+    using Init = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
+    auto init = library ? reinterpret_cast<Init>(reinterpret_cast<void*>(GetProcAddress(library, "InitCommonControlsEx"))) : nullptr;
+    INITCOMMONCONTROLSEX classes{sizeof classes, ICC_WIN95_CLASSES};
+    registered = init && init(&classes);
+}
+
+}  // namespace
 
 const CommandTable* ModalDialog::GetCommandTable() const {
     static const CommandRow rows[] = {
@@ -15,7 +38,9 @@ const CommandTable* ModalDialog::GetCommandTable() const {
 
 INT_PTR ModalDialog::DoModal() {
     Application* app = Application::Current();
-    return DialogBoxParamA(app ? app->Instance() : GetModuleHandleA(nullptr),
+    HMODULE module = app ? app->Instance() : GetModuleHandleA(nullptr);
+    PrepareClassesFor(module, templateId_);
+    return DialogBoxParamA(module,
                            MAKEINTRESOURCEA(templateId_), parent_, &ModalDialog::Procedure,
                            reinterpret_cast<LPARAM>(this));
 }

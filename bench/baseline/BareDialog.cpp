@@ -1,0 +1,24 @@
+// A program's own dialog template run straight on the system's dialog manager, with no layer
+// and no handlers: the baseline that the programs are measured against.
+#include <windows.h>
+#ifdef NEEDS_COMMON_CONTROLS
+#include <commctrl.h>
+#endif
+
+static INT_PTR CALLBACK Procedure(HWND hwnd, UINT message, WPARAM w, LPARAM) {
+    if (message == WM_INITDIALOG) return TRUE;
+    if (message == WM_COMMAND && (LOWORD(w) == IDOK || LOWORD(w) == IDCANCEL)) {
+        EndDialog(hwnd, LOWORD(w));
+        return TRUE;
+    }
+    return FALSE;
+}
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+#ifdef NEEDS_COMMON_CONTROLS
+    INITCOMMONCONTROLSEX classes{sizeof classes, ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&classes);
+#endif
+    DialogBoxParamA(instance, MAKEINTRESOURCEA(102), nullptr, &Procedure, 0);
+    return 0;
+}
