@@ -6,11 +6,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 program=$1 out=$2 setup=${3:-}
 source scripts/wine-env.sh
+start_xvfb
 wine_prefix_for test
-if [ -z "${SCREENSHOT_IN_XVFB:-}" ]; then
-  SCREENSHOT_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" "$0" "$@"
-fi
 wine_services_up
+trap 'wine_services_down; stop_xvfb' EXIT
 wine "build/$program.exe" </dev/null >/dev/null 2>&1 &
 pid=$!
 for _ in $(seq 1 100); do
@@ -25,5 +24,5 @@ poke="wine build/dialog_poke.exe"
 [ -n "$setup" ] && eval "$setup"
 import -window "$id" "$out"
 kill $pid 2>/dev/null || true
-wine_services_down
+
 echo "$out"

@@ -24,12 +24,34 @@ wine_prefix_for() {
   fi
 }
 
-# Starts the Wine services detached, so that no caller's pipes are held open by them.
+# Starts the Wine services detached, so that no caller's pipes are held open by them. A server
+# that another run of ours already keeps for this prefix is shared, and left to that run to end.
 wine_services_up() {
-  wineserver -p </dev/null >/dev/null 2>&1
+  WINE_SERVER_OURS=""
+  if wineserver -p </dev/null >/dev/null 2>&1; then WINE_SERVER_OURS=1; fi
   wineboot </dev/null >/dev/null 2>&1 || true
 }
 
 wine_services_down() {
-  wineserver -k >/dev/null 2>&1 || true
+  if [ -n "${WINE_SERVER_OURS:-}" ]; then wineserver -k >/dev/null 2>&1 || true; fi
+}
+
+# Starts a private Xvfb on a free display (the server picks it, so parallel runs never clash)
+# and exports DISPLAY; stop_xvfb ends it.
+start_xvfb() {
+  local fdfile
+  fdfile=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fdfile" </dev/null >/dev/null 2>&1 &
+  XVFB_PID=$!
+  for _ in $(seq 1 100); do
+    [ -s "$fdfile" ] && break
+    sleep 0.05
+  done
+  DISPLAY=":$(head -n1 "$fdfile")"
+  export DISPLAY XVFB_PID
+  rm -f "$fdfile"
+}
+
+stop_xvfb() {
+  [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null || true
 }

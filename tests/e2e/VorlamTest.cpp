@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 
 #include "Driver.h"
 #include "Resources.h"
@@ -346,4 +347,82 @@ TEST(VorlamRenamed, BoxTitleIsTheFilesNewName) {
         app.PressOk(box);
     }
     DeleteFileA(copy.c_str());
+}
+
+namespace {
+
+// What the system does with a command line: the same call as the program's, made by the test.
+struct SystemAnswer {
+    bool starts;
+    DWORD error;
+    std::string received;  // the command line that the started child reported
+};
+
+SystemAnswer AskTheSystem(const std::string& commandLine) {
+    ScratchFolder own;
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    std::string buffer = commandLine;
+    SetEnvironmentVariableA("PROBE_DIR", own.Path().c_str());
+    BOOL started = CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info);
+    DWORD error = GetLastError();
+    SetEnvironmentVariableA("PROBE_DIR", nullptr);
+    if (!started) return {false, error, ""};
+    WaitForSingleObject(info.hProcess, 10000);
+    CloseHandle(info.hProcess);
+    CloseHandle(info.hThread);
+    auto files = own.Files();
+    return {true, 0, files.empty() ? "" : own.Read(files[0])};
+}
+
+}  // namespace
+
+TEST_F(Vorlam, AnyTypedTextGivesTheRightChildOrTheExactBox) {
+    const std::string echo = Helper("echo_cmdline");
+    // Copies of the helper under awkward names.
+    std::string blanks = probe.Path() + "\\dir with blanks";
+    CreateDirectoryA(blanks.c_str(), nullptr);
+    std::string spaced = blanks + "\\echo cmdline.exe";
+    std::string accented = probe.Path() + "\\a\xE7\xE3o.exe";
+    ASSERT_TRUE(CopyFileA(echo.c_str(), spaced.c_str(), FALSE));
+    ASSERT_TRUE(CopyFileA(echo.c_str(), accented.c_str(), FALSE));
+
+    const std::string lines[] = {
+        "",
+        "   ",
+        echo + " " + std::string(199 - echo.size() - 1, 'a'),
+        echo + " " + std::string(200 - echo.size() - 1, 'b'),
+        echo + " " + std::string(1000, 'c'),
+        "\"" + echo,                       // quote never closed
+        echo + " \"open argument",
+        "\"\"",
+        BuildFolder(),                     // a folder
+        BuildFolder() + "\\",
+        BuildFolder() + "\\no_such_program.exe",
+        "\"" + spaced + "\" quoted path",
+        spaced + " unquoted path",
+        accented + " \xE9\xE0\xFC",
+    };
+    std::set<std::string> seen;
+    for (const std::string& line : lines) {
+        std::string sent = line.substr(0, 199);
+        SystemAnswer answer = AskTheSystem(sent);
+        ClearCommandLine();
+        Create(line);
+        if (!answer.starts) {
+            EXPECT_EQ(app->TakeBox(), FailureText("Erro ao criar processo", answer.error)) << "'" << line << "'";
+            continue;
+        }
+        EXPECT_EQ(app->WaitForBox(300), nullptr) << "'" << line << "'";
+        auto reports = Reports(seen.size() + 1);
+        std::string received;
+        for (auto& r : reports)
+            if (seen.insert(r).second) received = probe.Read(r);
+        // What the system hands the child for the text sent; Wine, unlike Windows, quotes a
+        // program path with blanks that it had to search for.
+        EXPECT_EQ(received, answer.received) << "'" << line << "'";
+        EXPECT_FALSE(received.empty());
+    }
+    EXPECT_TRUE(app->Answers());
 }
