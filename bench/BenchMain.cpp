@@ -108,7 +108,8 @@ void StartUp(int runs) {
 }
 
 std::vector<double> BareSinMs(int threads) {
-    std::string line = "\"" + Exe("bare_sin") + "\" " + std::to_string(threads);
+    std::string line = "\"";
+    line.append(Exe("bare_sin")).append("\" ").append(std::to_string(threads));
     SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
     HANDLE read, write;
     CreatePipe(&read, &write, &sa, 0);
@@ -361,7 +362,8 @@ void Footprint() {
             std::string lower = i;
             for (auto& c : lower) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
             systemOnly &= std::find(std::begin(systemDlls), std::end(systemDlls), lower) != std::end(systemDlls);
-            list += (list.empty() ? "" : " ") + lower.substr(0, lower.find('.'));
+            if (!list.empty()) list += ' ';
+            list.append(lower, 0, lower.find('.'));
         }
         HANDLE f = CreateFileA(Exe(name).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
         DWORD size = GetFileSize(f, nullptr);
@@ -377,6 +379,22 @@ void Footprint() {
         Row("7 private memory", name, Fmt("%.0f KiB", double(kb)), Fmt("%.0f KiB", double(baseKb)), Fmt("%.3f x", ratio),
             "<= 1.2 x", ratio <= 1.2);
     }
+    // Where Mirdun's extra goes: the bare dialog with two bare threads on its bars.
+    long threadsKb = 0;
+    {
+        DialogProcess bare(Exe("BareMirdunThreads"), "Mirdun");
+        Sleep(500);
+        threadsKb = PrivateKilobytes(LinuxPidOf("BareMirdunThreads.exe"));
+    }
+    long kb = 0;
+    {
+        DialogProcess app(Exe("Mirdun"), "Mirdun");
+        Sleep(500);
+        kb = PrivateKilobytes(LinuxPidOf("Mirdun.exe"));
+    }
+    double ratio = threadsKb ? double(kb) / threadsKb : 0;
+    Row("7 private memory", "Mirdun vs threads", Fmt("%.0f KiB", double(kb)), Fmt("%.0f KiB, 2 threads", double(threadsKb)),
+        Fmt("%.3f x", ratio), "<= 1.2 x", ratio <= 1.2);
 }
 
 }  // namespace

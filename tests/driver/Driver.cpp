@@ -212,6 +212,71 @@ HWND DialogProcess::WaitForBox(DWORD timeoutMs) const {
 
 std::wstring DialogProcess::BoxText(HWND box) const { return Text(GetDlgItem(box, 0xFFFF)); }
 
+namespace {
+
+// The window's pixels as the screen shows them.
+std::vector<COLORREF> Capture(HDC source, int x, int y, int w, int h) {
+    std::vector<COLORREF> pixels;
+    HDC memory = CreateCompatibleDC(source);
+    HBITMAP bitmap = CreateCompatibleBitmap(source, w, h);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, w, h, source, x, y, SRCCOPY);
+    for (int j = 0; j < h; ++j)
+        for (int i = 0; i < w; ++i) pixels.push_back(GetPixel(memory, i, j));
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    return pixels;
+}
+
+struct IconSearch {
+    HWND found;
+};
+
+BOOL CALLBACK FindIconStatic(HWND child, LPARAM l) {
+    wchar_t cls[16] = L"";
+    GetClassNameW(child, cls, 16);
+    if (_wcsicmp(cls, L"Static") == 0 && (GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON &&
+        IsWindowVisible(child)) {
+        reinterpret_cast<IconSearch*>(l)->found = child;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+LPCSTR DialogProcess::BoxIcon(HWND box) const {
+    IconSearch search{nullptr};
+    EnumChildWindows(box, &FindIconStatic, reinterpret_cast<LPARAM>(&search));
+    if (!search.found) return nullptr;
+    RECT r;
+    GetWindowRect(search.found, &r);
+    int w = r.right - r.left, h = r.bottom - r.top;
+    HDC screen = GetDC(nullptr);
+    std::vector<COLORREF> shown = Capture(screen, r.left, r.top, w, h);
+    LPCSTR result = nullptr;
+    for (LPCSTR id : {IDI_EXCLAMATION, IDI_HAND, IDI_ASTERISK, IDI_QUESTION}) {
+        // The same icon drawn here on the dialog's face colour, as the box's static draws it.
+        HDC memory = CreateCompatibleDC(screen);
+        HBITMAP bitmap = CreateCompatibleBitmap(screen, w, h);
+        HGDIOBJ old = SelectObject(memory, bitmap);
+        RECT all{0, 0, w, h};
+        FillRect(memory, &all, GetSysColorBrush(COLOR_3DFACE));
+        DrawIconEx(memory, 0, 0, LoadIconA(nullptr, id), 0, 0, 0, nullptr, DI_NORMAL | DI_DEFAULTSIZE);
+        std::vector<COLORREF> drawn = Capture(memory, 0, 0, w, h);
+        SelectObject(memory, old);
+        DeleteObject(bitmap);
+        DeleteDC(memory);
+        if (drawn == shown) {
+            result = id;
+            break;
+        }
+    }
+    ReleaseDC(nullptr, screen);
+    return result;
+}
+
 void DialogProcess::PressOk(HWND box) {
     PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, IDOK)));
     WaitUntil([&] { return !IsWindow(box); }, 5000);

@@ -69,6 +69,9 @@ public:
     std::vector<HWND> Boxes() const;
     HWND WaitForBox(DWORD timeoutMs) const;
     std::wstring BoxText(HWND box) const;
+    // Which of the system's message-box icons the box shows, compared pixel by pixel on the
+    // screen: IDI_EXCLAMATION, IDI_HAND, IDI_ASTERISK, IDI_QUESTION, or null for none.
+    LPCSTR BoxIcon(HWND box) const;
     void PressOk(HWND box);
     // Waits for a box, returns its text and closes it ("" when none came).
     std::wstring TakeBox(DWORD timeoutMs = 10000);
