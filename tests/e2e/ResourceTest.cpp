@@ -15,6 +15,7 @@ struct Program {
 const Program kPrograms[] = {
     {"Vorlam", 303, 76},
     {"Bexund", 316, 269},
+    {"Mirdun", 218, 198},
 };
 
 void PrintTo(const Program& p, std::ostream* os) { *os << p.name; }

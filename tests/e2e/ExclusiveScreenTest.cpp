@@ -1,5 +1,6 @@
-// Keys that depend on where the input focus is. These need the dialog to be the active window,
-// so this executable's tests run while no other test does.
+// What needs the screen to itself: keys that depend on where the input focus is (the dialog
+// must be the active window) and pixels read off the screen (no other window may cover them).
+// This executable's tests run while no other test does.
 #include <gtest/gtest.h>
 
 #include "Driver.h"
@@ -17,4 +18,15 @@ TEST(VorlamFocus, FocusStartsInTheFieldAndEnterOnAFocusedButtonPressesIt) {
     EXPECT_TRUE(WaitUntil([&] { return probe.Files().size() == 1; }, 10000));
     EXPECT_FALSE(app.WaitForExit(500)) << "Enter on the button must not end the dialog";
     EXPECT_EQ(app.WaitForBox(300), nullptr);
+}
+
+TEST(VorlamScreen, FailureBoxShowsTheExclamationMark) {
+    DialogProcess app("Vorlam.exe", "Vorlam");
+    ASSERT_TRUE(app.Dialog());
+    ASSERT_TRUE(app.Click(1002));  // terminate before any create: refused
+    HWND box = app.WaitForBox(5000);
+    ASSERT_TRUE(box);
+    Sleep(200);  // painted
+    EXPECT_EQ(app.BoxIcon(box), IDI_EXCLAMATION);
+    app.PressOk(box);
 }
