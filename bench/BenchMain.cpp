@@ -141,39 +141,60 @@ std::vector<double> BareSinMs(int threads) {
     return out;
 }
 
-// Presses "&Partir" and times each lane from the press to its full bar.
-bool TimePass(DialogProcess& app, double lane[2]) {
+// Presses "&Partir" and times each lane from the press to its full bar. Every look at a bar is a
+// round trip through the Wine server, which also wakes the workers, so the bars are watched
+// closely only at the start (for the reset) and near the expected end.
+bool TimePass(DialogProcess& app, double expectedMs, double lane[2]) {
     if (!app.Click(1005)) return false;
     double start = Now();
+    const int bars[2] = {1001, 1003};
     bool reset[2] = {false, false};
     lane[0] = lane[1] = -1;
+    while (Now() - start < 1000 && !(reset[0] && reset[1])) {
+        for (int i = 0; i < 2; ++i) reset[i] = reset[i] || app.BarPosition(bars[i]) < 10;
+        Sleep(1);
+    }
+    double wake = start + 0.9 * expectedMs;
+    while (Now() < wake) Sleep(5);
     while (Now() - start < 60000 && (lane[0] < 0 || lane[1] < 0)) {
-        for (int i = 0; i < 2; ++i) {
-            if (lane[i] >= 0) continue;
-            int pos = app.BarPosition(i == 0 ? 1001 : 1003);
-            if (pos < 10) reset[i] = true;
-            if (reset[i] && pos == 10) lane[i] = Now() - start;
-        }
+        for (int i = 0; i < 2; ++i)
+            if (lane[i] < 0 && reset[i] && app.BarPosition(bars[i]) == 10) lane[i] = Now() - start;
         Sleep(1);
     }
     return lane[0] >= 0 && lane[1] >= 0;
 }
 
+// Runs alternate between the subject and its baselines, and each figure is the median of the
+// runs' own ratios, so that the machine's drift in speed hits both sides of every ratio alike.
 void RacePass(int runs) {
-    std::vector<double> base;
-    for (int i = 0; i < runs; ++i)
-        for (double v : BareSinMs(2)) base.push_back(v);
-    Stats b = Summary(base);
-    DialogProcess app(Exe("Mirdun"), "Mirdun");
-    if (!app.Dialog()) return;
-    std::vector<double> lanes;
+    DialogProcess mirdun(Exe("Mirdun"), "Mirdun");
+    DialogProcess bare(Exe("BareMirdunThreads"), "Mirdun");
+    if (!mirdun.Dialog() || !bare.Dialog()) return;
+    std::vector<double> loopMs, oursMs, bareMs, vsLoop, vsBare;
     for (int i = 0; i < runs; ++i) {
-        double lane[2];
-        if (TimePass(app, lane)) lanes.insert(lanes.end(), lane, lane + 2);
+        std::vector<double> loop = BareSinMs(2);
+        if (loop.size() != 2) continue;
+        double expected = (loop[0] + loop[1]) / 2;
+        double ours[2], theirs[2];
+        if (!TimePass(mirdun, expected, ours) || !TimePass(bare, expected, theirs)) continue;
+        double o = (ours[0] + ours[1]) / 2, t = (theirs[0] + theirs[1]) / 2;
+        loopMs.push_back(expected);
+        oursMs.push_back(o);
+        bareMs.push_back(t);
+        vsLoop.push_back(o / expected);
+        vsBare.push_back(o / t);
     }
-    Stats s = Summary(lanes);
-    double ratio = s.median / b.median;
-    Row("1 race pass", "Mirdun, each lane", Ms(s), Ms(b), Fmt("%.3f x", ratio), "<= 1.02 x", ratio <= 1.02);
+    Stats r1 = Summary(vsLoop), r2 = Summary(vsBare);
+    auto ratio = [](const Stats& r) {
+        char b[64];
+        std::snprintf(b, sizeof b, "%.3f x (%.3f-%.3f)", r.median, r.low, r.high);
+        return std::string(b);
+    };
+    Row("1 race pass", "Mirdun, per lane", Ms(Summary(oursMs)), Ms(Summary(loopMs)) + " loop", ratio(r1), "<= 1.02 x",
+        r1.median <= 1.02);
+    // Bare threads doing the same evaluations and the same ten bar steps: the platform's part.
+    Row("1 race pass", "Mirdun, per lane", Ms(Summary(oursMs)), Ms(Summary(bareMs)) + " bare", ratio(r2), "<= 1.02 x",
+        r2.median <= 1.02);
 }
 
 void Idle(double seconds) {
@@ -211,9 +232,11 @@ void Idle(double seconds) {
     }
 }
 
-void CountingPeriod(int ticks) {
-    DialogProcess app(Exe("Bexund"), "Bexund");
-    if (!app.Dialog()) return;
+// Mean spacing of each list's entries over `ticks` ticks.
+std::vector<double> MeanTicks(const std::string& exe, int ticks) {
+    std::vector<double> means;
+    DialogProcess app(Exe(exe.c_str()), "Bexund");
+    if (!app.Dialog()) return means;
     app.ClickAndWait(1001);
     app.ClickAndWait(1006);
     const int lists[2] = {1000, 1005};
@@ -228,14 +251,24 @@ void CountingPeriod(int ticks) {
                 when[i].push_back(Now());
             }
         }
-        Sleep(1);
+        Sleep(2);
     }
+    for (int i = 0; i < 2; ++i)
+        if (when[i].size() >= size_t(ticks) + 1) means.push_back((when[i][ticks] - when[i][0]) / ticks);
+    return means;
+}
+
+void CountingPeriod(int ticks) {
+    std::vector<double> bare = MeanTicks("BareBexundCounting", ticks);
+    std::vector<double> ours = MeanTicks("Bexund", ticks);
+    if (bare.size() < 2 || ours.size() < 2) return;
     for (int i = 0; i < 2; ++i) {
-        if (when[i].size() < size_t(ticks) + 1) continue;
-        double mean = (when[i][ticks] - when[i][0]) / ticks;
-        double extra = mean - 1000.0;
-        Row("4 counting period", std::string("Bexund slot ") + std::to_string(i + 1), Fmt("%.2f ms/tick", mean), "1000 ms",
-            Fmt("+%.2f ms", extra), "< +2 ms", extra < 2.0);
+        double extra = ours[i] - 1000.0;
+        Row("4 counting period", std::string("Bexund slot ") + std::to_string(i + 1), Fmt("%.2f ms/tick", ours[i]),
+            "1000 ms", Fmt("+%.2f ms", extra), "< +2 ms", extra < 2.0);
+        double layer = ours[i] - bare[i];
+        Row("4 counting period", std::string("Bexund slot ") + std::to_string(i + 1), Fmt("%.2f ms/tick", ours[i]),
+            Fmt("%.2f ms, bare thread", bare[i]), Fmt("%+.2f ms", layer), "< +2 ms", layer < 2.0);
     }
 }
 
@@ -379,7 +412,7 @@ void Footprint() {
         Row("7 private memory", name, Fmt("%.0f KiB", double(kb)), Fmt("%.0f KiB", double(baseKb)), Fmt("%.3f x", ratio),
             "<= 1.2 x", ratio <= 1.2);
     }
-    // Where Mirdun's extra goes: the bare dialog with two bare threads on its bars.
+    // Where Mirdun's extra goes: the bare dialog with two bare race threads on its bars.
     long threadsKb = 0;
     {
         DialogProcess bare(Exe("BareMirdunThreads"), "Mirdun");
@@ -400,7 +433,15 @@ void Footprint() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool quick = argc > 1 && std::string(argv[1]) == "--quick";
+    // --quick: fewer repetitions; --only N: figure N alone.
+    bool quick = false;
+    int only = 0;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--quick") quick = true;
+        if (a == "--only" && i + 1 < argc) only = std::atoi(argv[++i]);
+    }
+    auto wanted = [&](int figure) { return only == 0 || only == figure; };
     SYSTEM_INFO info;
     GetSystemInfo(&info);
     std::printf("processors: %lu%s\n\n", info.dwNumberOfProcessors, quick ? " (quick run: fewer repetitions)" : "");
@@ -409,12 +450,12 @@ int main(int argc, char** argv) {
     std::printf("|%s|%s|%s|%s|%s|%s|%s|\n", std::string(26, '-').c_str(), std::string(20, '-').c_str(),
                 std::string(28, '-').c_str(), std::string(24, '-').c_str(), std::string(16, '-').c_str(),
                 std::string(16, '-').c_str(), std::string(6, '-').c_str());
-    RacePass(quick ? 3 : 7);
-    Idle(quick ? 3.0 : 10.0);
-    StartUp(quick ? 3 : 9);
-    CountingPeriod(quick ? 5 : 20);
-    Responsiveness(quick ? 300 : 1500);
-    WaitDetection(quick ? 3 : 9);
-    Footprint();
+    if (wanted(1)) RacePass(quick ? 3 : 7);
+    if (wanted(2)) Idle(quick ? 3.0 : 10.0);
+    if (wanted(3)) StartUp(quick ? 3 : 9);
+    if (wanted(4)) CountingPeriod(quick ? 5 : 20);
+    if (wanted(5)) Responsiveness(quick ? 300 : 1500);
+    if (wanted(6)) WaitDetection(quick ? 3 : 9);
+    if (wanted(7)) Footprint();
     return 0;
 }

@@ -8,18 +8,62 @@
 #endif
 
 #ifdef WORKER_BARS
-// Two threads that set up a progress bar each and wait: what the race workers cost by themselves.
-static DWORD WINAPI BareWorker(void* bar) {
-    SendMessageA(static_cast<HWND>(bar), PBM_SETRANGE32, 0, 10);
-    SuspendThread(GetCurrentThread());
-    return 0;
+#include <cmath>
+// Bare race threads on the bars, raced by the button 1005: the evaluations and the ten bar
+// steps of a pass, with nothing of the layer.
+static HANDLE g_racers[2];
+static DWORD WINAPI BareRacer(void* barWindow) {
+    HWND bar = static_cast<HWND>(barWindow);
+    SendMessageA(bar, PBM_SETRANGE32, 0, 10);
+    SendMessageA(bar, PBM_SETSTEP, 1, 0);
+    for (;;) {
+        SuspendThread(GetCurrentThread());
+        SendMessageA(bar, PBM_SETPOS, 0, 0);
+        for (int block = 0; block < 10; ++block) {
+            for (int i = 0; i < 1000000; ++i) {
+                int n = i;
+                asm("" : "+r"(n));
+                double r = std::sin(static_cast<double>(n));
+                asm volatile("" : : "m"(r));
+            }
+            SendMessageA(bar, PBM_STEPIT, 0, 0);
+        }
+    }
+}
+#endif
+
+#ifdef COUNTING_LISTS
+#include <cstdio>
+// A bare counting thread on a list, started by the button after the list: what counting costs
+// the platform by itself.
+static DWORD WINAPI BareCounter(void* list) {
+    char text[12];
+    for (int count = 1;; ++count) {
+        Sleep(1000);
+        std::snprintf(text, sizeof text, "%d", count);
+        SendMessageA(static_cast<HWND>(list), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+    }
 }
 #endif
 
 static INT_PTR CALLBACK Procedure(HWND hwnd, UINT message, WPARAM w, LPARAM) {
+#ifdef WORKER_BARS
+    if (message == WM_COMMAND && LOWORD(w) == 1005) {
+        for (HANDLE racer : g_racers) ResumeThread(racer);
+        return TRUE;
+    }
+#endif
+#ifdef COUNTING_LISTS
+    for (int list : {COUNTING_LISTS})
+        if (message == WM_COMMAND && LOWORD(w) == list + 1) {
+            CreateThread(nullptr, 0, &BareCounter, GetDlgItem(hwnd, list), 0, nullptr);
+            return TRUE;
+        }
+#endif
     if (message == WM_INITDIALOG) {
 #ifdef WORKER_BARS
-        for (int bar : {WORKER_BARS}) CreateThread(nullptr, 0, &BareWorker, GetDlgItem(hwnd, bar), 0, nullptr);
+        int lane = 0;
+        for (int bar : {WORKER_BARS}) g_racers[lane++] = CreateThread(nullptr, 0, &BareRacer, GetDlgItem(hwnd, bar), 0, nullptr);
 #endif
         return TRUE;
     }

@@ -16,8 +16,10 @@ DWORD WINAPI Evaluate(void* slot) {
     QueryPerformanceCounter(&start);
     for (int block = 0; block < 10; ++block)
         for (int i = 0; i < 1000000; ++i) {
-            double r = std::sin(static_cast<double>(i));
-            asm volatile("" : : "m"(r));  // keeps the call, costs nothing
+            int n = i;
+            asm("" : "+r"(n));  // hides the argument, so that no call is worked out in advance
+            double r = std::sin(static_cast<double>(n));
+            asm volatile("" : : "m"(r));  // keeps the call
         }
     QueryPerformanceCounter(&end);
     g_ms[reinterpret_cast<INT_PTR>(slot)] = 1000.0 * (end.QuadPart - start.QuadPart) / g_frequency.QuadPart;
