@@ -1,5 +1,7 @@
 #include "LinuxView.h"
 
+#include "Driver.h"
+
 #include <windows.h>
 
 #include <algorithm>
@@ -7,17 +9,6 @@
 #include <cstring>
 
 namespace {
-
-std::string ReadFileText(const std::string& path) {
-    std::string out;
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return out;
-    char buf[4096];
-    DWORD got = 0;
-    while (ReadFile(h, buf, sizeof buf, &got, nullptr) && got) out.append(buf, got);
-    CloseHandle(h);
-    return out;
-}
 
 std::string Lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -44,7 +35,7 @@ int LinuxPidOf(const std::string& exe) {
     int found = 0;
     ForEachNumericEntry("Z:\\proc", [&](int pid) {
         if (found) return;
-        std::string line = ReadFileText("Z:\\proc\\" + std::to_string(pid) + "\\cmdline");
+        std::string line = ReadWholeFile("Z:\\proc\\" + std::to_string(pid) + "\\cmdline");
         std::string first = Lower(line.substr(0, line.find('\0')));
         if (first.size() >= wanted.size() && first.compare(first.size() - wanted.size(), wanted.size(), wanted) == 0)
             found = pid;
@@ -56,14 +47,14 @@ double CpuMilliseconds(int linuxPid) {
     double ns = 0;
     std::string tasks = "Z:\\proc\\" + std::to_string(linuxPid) + "\\task";
     ForEachNumericEntry(tasks, [&](int tid) {
-        std::string stat = ReadFileText(tasks + "\\" + std::to_string(tid) + "\\schedstat");
+        std::string stat = ReadWholeFile(tasks + "\\" + std::to_string(tid) + "\\schedstat");
         ns += std::strtod(stat.c_str(), nullptr);
     });
     return ns / 1e6;
 }
 
 long PrivateKilobytes(int linuxPid) {
-    std::string text = ReadFileText("Z:\\proc\\" + std::to_string(linuxPid) + "\\smaps_rollup");
+    std::string text = ReadWholeFile("Z:\\proc\\" + std::to_string(linuxPid) + "\\smaps_rollup");
     long kb = 0;
     for (const char* key : {"Private_Clean:", "Private_Dirty:"}) {
         size_t at = text.find(key);

@@ -330,10 +330,12 @@ std::vector<std::string> ScratchFolder::Files() const {
     return names;
 }
 
-std::string ScratchFolder::Read(const std::string& name) const {
+std::string ScratchFolder::Read(const std::string& name) const { return ReadWholeFile(path_ + "\\" + name); }
+
+std::string ReadWholeFile(const std::string& path) {
     std::string out;
-    HANDLE h = CreateFileA((path_ + "\\" + name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                           nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                           nullptr);
     if (h == INVALID_HANDLE_VALUE) return out;
     char buf[4096];
     DWORD got = 0;

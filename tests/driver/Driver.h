@@ -10,6 +10,9 @@
 // The folder holding the programs, the helper programs and this test executable.
 std::string BuildFolder();
 
+// The whole file's bytes; empty when it cannot be read.
+std::string ReadWholeFile(const std::string& path);
+
 // Windows-1252 bytes as the UTF-16 text that the screen shows.
 std::wstring From1252(const std::string& text);
 

@@ -1,5 +1,9 @@
 #include "Resources.h"
 
+#include <cstdio>
+
+#include "Driver.h"
+
 ResourceFile::ResourceFile(const std::string& exe)
     : module_(LoadLibraryExA(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE)) {}
 
@@ -135,4 +139,30 @@ DialogTemplate ParseDialogTemplate(const std::string& bytes) {
 VersionNode ParseVersionBlock(const std::string& bytes) {
     if (bytes.size() < 6) return {};
     return ParseNode(bytes, 0);
+}
+
+std::vector<std::string> TemplateDifferences(const DialogTemplate& t, const std::vector<ExpectedItem>& expected) {
+    std::vector<std::string> out;
+    if (!t.extended) out.push_back("not an extended dialog template");
+    if (t.items.size() != expected.size())
+        out.push_back("controls: " + std::to_string(t.items.size()) + ", expected " + std::to_string(expected.size()));
+    for (size_t i = 0; i < t.items.size() && i < expected.size(); ++i) {
+        const TemplateItem& item = t.items[i];
+        const ExpectedItem& e = expected[i];
+        char line[256];
+        auto differs = [&](const char* what) {
+            std::snprintf(line, sizeof line, "control %u (id %d): %s", static_cast<unsigned>(i + 1), e.id, what);
+            out.push_back(line);
+        };
+        if (item.id != e.id) differs("id");
+        if (_wcsicmp(item.windowClass.c_str(), e.windowClass) != 0) differs("class");
+        if (item.text != From1252(e.text)) differs("text");
+        if (item.x != e.x || item.y != e.y || item.cx != e.cx || item.cy != e.cy) differs("position or size");
+        if (item.style != e.style) {
+            std::snprintf(line, sizeof line, "control %u (id %d): style 0x%08lX, expected 0x%08lX",
+                          static_cast<unsigned>(i + 1), e.id, item.style, e.style);
+            out.push_back(line);
+        }
+    }
+    return out;
 }

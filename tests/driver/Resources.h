@@ -42,6 +42,20 @@ struct DialogTemplate {
 // Parses an extended dialog template; `extended` stays false for anything else.
 DialogTemplate ParseDialogTemplate(const std::string& bytes);
 
+// One control as a template should hold it.
+struct ExpectedItem {
+    int id;
+    const wchar_t* windowClass;
+    const char* text;  // Windows-1252
+    short x, y, cx, cy;
+    DWORD style;
+};
+
+// How the template's controls differ from the expected ones, in order, one line per difference;
+// empty when they match. Window classes compare without regard to case, as the system matches
+// them (the resource compiler stores a class given by name upper-cased).
+std::vector<std::string> TemplateDifferences(const DialogTemplate& t, const std::vector<ExpectedItem>& expected);
+
 // One node of a version block: key, value (text for string values, bytes otherwise), children.
 struct VersionNode {
     std::wstring key;

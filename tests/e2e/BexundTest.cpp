@@ -82,13 +82,7 @@ TEST(BexundTemplate, ControlsInTabOrder) {
     const DWORD child = WS_CHILD | WS_VISIBLE;
     const DWORD list = child | LBS_NOTIFY | LBS_SORT | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_BORDER | WS_TABSTOP;
     const DWORD on = child | WS_TABSTOP | BS_PUSHBUTTON, off = on | WS_DISABLED;
-    struct Expected {
-        int id;
-        const wchar_t* cls;
-        const char* text;
-        short x, y, cx, cy;
-        DWORD style;
-    } expected[] = {
+    const std::vector<ExpectedItem> expected = {
         {-1, L"Button", "Thread1", 13, 23, 283, 110, child | BS_GROUPBOX},
         {1000, L"ListBox", "", 25, 37, 204, 80, list},
         {1001, L"Button", "&Criar", 239, 40, 50, 14, on},
@@ -102,16 +96,7 @@ TEST(BexundTemplate, ControlsInTabOrder) {
         {1008, L"Button", "&Ativar", 239, 205, 50, 14, off},
         {1009, L"Button", "&Terminar", 239, 226, 50, 14, off},
     };
-    ASSERT_EQ(t.items.size(), std::size(expected));
-    for (size_t i = 0; i < t.items.size(); ++i) {
-        const TemplateItem& item = t.items[i];
-        const Expected& e = expected[i];
-        EXPECT_EQ(item.id, e.id) << i;
-        EXPECT_EQ(item.windowClass, e.cls) << i;
-        EXPECT_EQ(item.text, W(e.text)) << i;
-        EXPECT_EQ((std::vector<short>{item.x, item.y, item.cx, item.cy}), (std::vector<short>{e.x, e.y, e.cx, e.cy})) << i;
-        EXPECT_EQ(item.style, e.style) << i;
-    }
+    EXPECT_EQ(TemplateDifferences(t, expected), std::vector<std::string>{});
 }
 
 TEST_F(Bexund, StartsWithBothSlotsEmpty) {

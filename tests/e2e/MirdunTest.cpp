@@ -284,19 +284,11 @@ std::vector<std::wstring> LevelTexts() {
 TEST(MirdunTemplate, ControlsInTabOrder) {
     ResourceFile file(BuildFolder() + "\\Mirdun.exe");
     DialogTemplate t = ParseDialogTemplate(file.Bytes(RT_DIALOG, MAKEINTRESOURCEA(102)));
-    ASSERT_TRUE(t.extended);
-    ASSERT_EQ(t.items.size(), 11u);
     const DWORD child = WS_CHILD | WS_VISIBLE;
     const DWORD label = child | WS_GROUP | SS_LEFT;
     const DWORD bar = child | WS_BORDER;
     const wchar_t* progress = L"msctls_progress32";
-    struct Expected {
-        int id;
-        const wchar_t* cls;
-        const char* text;
-        short x, y, cx, cy;
-        DWORD style;
-    } expected[] = {
+    const std::vector<ExpectedItem> expected = {
         {-1, L"Static", "Classe de Prioridade:", 21, 15, 70, 10, label},
         {1000, L"ComboBox", "", 91, 13, 112, 32, child | CBS_DROPDOWNLIST | CBS_NOINTEGRALHEIGHT | WS_TABSTOP},
         {-1, L"Button", "Thread1", 22, 39, 150, 61, child | BS_GROUPBOX},
@@ -310,17 +302,7 @@ TEST(MirdunTemplate, ControlsInTabOrder) {
         {1004, L"ComboBox", "", 69, 146, 98, 38, child | CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP},
         {1005, L"Button", "&Partir", 28, 175, 52, 12, child | BS_PUSHBUTTON | WS_TABSTOP},
     };
-    for (size_t i = 0; i < t.items.size(); ++i) {
-        const TemplateItem& item = t.items[i];
-        const Expected& e = expected[i];
-        EXPECT_EQ(item.id, e.id) << i;
-        // The resource compiler stores a class given by name upper-cased; window classes are
-        // matched without regard to case.
-        EXPECT_EQ(_wcsicmp(item.windowClass.c_str(), e.cls), 0) << i;
-        EXPECT_EQ(item.text, From1252(e.text)) << i;
-        EXPECT_EQ((std::vector<short>{item.x, item.y, item.cx, item.cy}), (std::vector<short>{e.x, e.y, e.cx, e.cy})) << i;
-        EXPECT_EQ(item.style, e.style) << i;
-    }
+    EXPECT_EQ(TemplateDifferences(t, expected), std::vector<std::string>{});
 }
 
 TEST(MirdunResources, InitialListDataRecordsEveryEntryInTableOrder) {

@@ -93,31 +93,16 @@ protected:
 TEST(VorlamTemplate, ControlsInTabOrder) {
     ResourceFile file(BuildFolder() + "\\Vorlam.exe");
     DialogTemplate t = ParseDialogTemplate(file.Bytes(RT_DIALOG, MAKEINTRESOURCEA(102)));
-    ASSERT_EQ(t.items.size(), 5u);
     const DWORD child = WS_CHILD | WS_VISIBLE;
     const DWORD button = child | WS_TABSTOP | BS_PUSHBUTTON;
-    struct Expected {
-        int id;
-        const wchar_t* cls;
-        const char* text;
-        short x, y, cx, cy;
-        DWORD style;
-    } expected[] = {
+    const std::vector<ExpectedItem> expected = {
         {-1, L"Static", "Processo:", 19, 19, 32, 11, child | WS_GROUP | SS_LEFT},
         {1000, L"Edit", "", 63, 18, 217, 12, child | WS_BORDER | WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL},
         {1001, L"Button", "&Cria Processo", 51, 45, 63, 14, button},
         {1002, L"Button", "&Termina Processo", 120, 45, 63, 14, button},
         {1003, L"Button", "&Espera Processo Terminar", 189, 45, 88, 14, button},
     };
-    for (size_t i = 0; i < t.items.size(); ++i) {
-        const TemplateItem& item = t.items[i];
-        const Expected& e = expected[i];
-        EXPECT_EQ(item.id, e.id) << i;
-        EXPECT_EQ(item.windowClass, e.cls) << i;
-        EXPECT_EQ(item.text, From1252(e.text)) << i;
-        EXPECT_EQ((std::vector<short>{item.x, item.y, item.cx, item.cy}), (std::vector<short>{e.x, e.y, e.cx, e.cy})) << i;
-        EXPECT_EQ(item.style, e.style) << i;
-    }
+    EXPECT_EQ(TemplateDifferences(t, expected), std::vector<std::string>{});
 }
 
 TEST_F(Vorlam, StartsWithEmptyFieldFocusedAndEveryButtonEnabled) {
