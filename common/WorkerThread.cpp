@@ -1,5 +1,7 @@
 #include "WorkerThread.h"
 
+WorkerFaultCheck g_workerFaults = nullptr;
+
 namespace {
 
 // Every live worker object, for ParkAllWorkers. Plain data: it is read at exit while workers
@@ -9,7 +11,7 @@ WorkerThread* g_workers[kMaxWorkers];
 
 // TLS slot holding the calling worker's safe point (null on other threads). Win32 TLS rather
 // than thread_local: the emulated form allocates on first use, inside a worker.
-DWORD g_busySlot = TLS_OUT_OF_INDEXES;
+DWORD g_safePointSlot = TLS_OUT_OF_INDEXES;
 
 bool IsSet(volatile LONG& flag) { return InterlockedCompareExchange(&flag, 0, 0) != 0; }
 
@@ -18,9 +20,9 @@ void YieldWhileStopRequested(SafePoint& p) {
     while (IsSet(p.stopRequested)) SwitchToThread();
 }
 
-DWORD BusySlot() {
-    if (g_busySlot == TLS_OUT_OF_INDEXES) g_busySlot = TlsAlloc();
-    return g_busySlot;
+DWORD SafePointSlot() {
+    if (g_safePointSlot == TLS_OUT_OF_INDEXES) g_safePointSlot = TlsAlloc();
+    return g_safePointSlot;
 }
 
 void Register(WorkerThread* w) {
@@ -36,19 +38,13 @@ void Unregister(WorkerThread* w) {
         if (slot == w) slot = nullptr;
 }
 
-}  // namespace
-
-WorkerFaultCheck g_workerFaults = nullptr;
-
-namespace {
-
 bool InjectedFault(WorkerCall call) { return g_workerFaults && g_workerFaults(call); }
 
 }  // namespace
 
 DWORD WINAPI WorkerEntry(void* p) {
     auto* w = static_cast<WorkerThread*>(p);
-    TlsSetValue(g_busySlot, &w->safePoint_);
+    TlsSetValue(g_safePointSlot, &w->safePoint_);
     InterlockedExchange(&w->safePoint_.busy, 0);
     unsigned code = w->proc_(w->parameter_);
     if (w->autoDelete) {
@@ -64,7 +60,7 @@ WorkerThread::~WorkerThread() {
 
 WorkerThread* StartWorkerThread(WorkerProc proc, void* parameter, int priority, unsigned stackSize,
                                 DWORD flags, SECURITY_ATTRIBUTES* security) {
-    BusySlot();
+    SafePointSlot();
     if (InjectedFault(WorkerCall::Create)) return nullptr;
     auto* w = new WorkerThread;
     w->proc_ = proc;
@@ -135,8 +131,8 @@ void ParkAllWorkers() {
 }
 
 PlatformCallScope::PlatformCallScope()
-    : safePoint_(g_busySlot == TLS_OUT_OF_INDEXES ? nullptr
-                                                  : static_cast<SafePoint*>(TlsGetValue(g_busySlot))) {
+    : safePoint_(g_safePointSlot == TLS_OUT_OF_INDEXES ? nullptr
+                                                  : static_cast<SafePoint*>(TlsGetValue(g_safePointSlot))) {
     if (!safePoint_) return;
     YieldWhileStopRequested(*safePoint_);
     InterlockedExchange(&safePoint_->busy, 1);
