@@ -7,7 +7,9 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 
 wine_prefix_for() {
   local purpose=$1
-  local root=${XDG_DATA_HOME:-$HOME/.local/share}/process-thread-lab
+  local home=${HOME:-$(getent passwd "$(id -u)" | cut -d: -f6)}
+  export HOME=$home
+  local root=${XDG_DATA_HOME:-$home/.local/share}/process-thread-lab
   export WINEPREFIX=$root/wine-$purpose
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     echo "Making the Wine prefix $WINEPREFIX (once; this takes some seconds)..." >&2
