@@ -277,6 +277,46 @@ LPCSTR DialogProcess::BoxIcon(HWND box) const {
     return result;
 }
 
+bool DialogProcess::CaptionShowsIcon(HICON icon) const {
+    int cx = GetSystemMetrics(SM_CXSMICON), cy = GetSystemMetrics(SM_CYSMICON);
+    HDC screen = GetDC(nullptr);
+    // The icon drawn on black and on white: where both agree, the icon is opaque.
+    std::vector<COLORREF> drawn[2];
+    for (int i = 0; i < 2; ++i) {
+        HDC memory = CreateCompatibleDC(screen);
+        HBITMAP bitmap = CreateCompatibleBitmap(screen, cx, cy);
+        HGDIOBJ old = SelectObject(memory, bitmap);
+        RECT all{0, 0, cx, cy};
+        FillRect(memory, &all, static_cast<HBRUSH>(GetStockObject(i ? WHITE_BRUSH : BLACK_BRUSH)));
+        DrawIconEx(memory, 0, 0, icon, cx, cy, 0, nullptr, DI_NORMAL);
+        drawn[i] = Capture(memory, 0, 0, cx, cy);
+        SelectObject(memory, old);
+        DeleteObject(bitmap);
+        DeleteDC(memory);
+    }
+    RECT window;
+    GetWindowRect(dialog_, &window);
+    int w = window.right - window.left;
+    int h = GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME) * 2 + 4;
+    std::vector<COLORREF> caption = Capture(screen, window.left, window.top, w, h);
+    ReleaseDC(nullptr, screen);
+    int opaque = 0;
+    for (size_t p = 0; p < drawn[0].size(); ++p) opaque += drawn[0][p] == drawn[1][p];
+    if (opaque == 0) return false;
+    for (int y = 0; y + cy <= h; ++y)
+        for (int x = 0; x + cx <= w; ++x) {
+            bool match = true;
+            for (int j = 0; j < cy && match; ++j)
+                for (int i = 0; i < cx && match; ++i) {
+                    size_t p = static_cast<size_t>(j * cx + i);
+                    if (drawn[0][p] == drawn[1][p] && caption[static_cast<size_t>((y + j) * w + x + i)] != drawn[0][p])
+                        match = false;
+                }
+            if (match) return true;
+        }
+    return false;
+}
+
 void DialogProcess::PressOk(HWND box) {
     PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, IDOK)));
     WaitUntil([&] { return !IsWindow(box); }, 5000);

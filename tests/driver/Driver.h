@@ -75,6 +75,9 @@ public:
     // Which of the system's message-box icons the box shows, compared pixel by pixel on the
     // screen: IDI_EXCLAMATION, IDI_HAND, IDI_ASTERISK, IDI_QUESTION, or null for none.
     LPCSTR BoxIcon(HWND box) const;
+    // Whether the dialog's caption shows this icon at the small icon size, found pixel by pixel
+    // among the caption's pixels on the screen.
+    bool CaptionShowsIcon(HICON icon) const;
     void PressOk(HWND box);
     // Waits for a box, returns its text and closes it ("" when none came).
     std::wstring TakeBox(DWORD timeoutMs = 10000);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Driver.h"
+#include "Resources.h"
 
 TEST(VorlamFocus, FocusStartsInTheFieldAndEnterOnAFocusedButtonPressesIt) {
     ScratchFolder probe;
@@ -29,4 +30,19 @@ TEST(VorlamScreen, FailureBoxShowsTheExclamationMark) {
     Sleep(200);  // painted
     EXPECT_EQ(app.BoxIcon(box), IDI_EXCLAMATION);
     app.PressOk(box);
+}
+
+TEST(ProgramIcon, EveryDialogsCaptionShowsTheProgramIcon) {
+    for (const char* name : {"Vorlam", "Bexund", "Mirdun"}) {
+        ResourceFile file(BuildFolder() + "\\" + name + ".exe");
+        HICON icon = LoadIconA(file.Module(), MAKEINTRESOURCEA(128));
+        ASSERT_TRUE(icon) << name;
+        DialogProcess app(std::string(name) + ".exe", name);
+        ASSERT_TRUE(app.Dialog()) << name;
+        app.Activate();
+        Sleep(300);  // painted
+        EXPECT_TRUE(app.CaptionShowsIcon(icon)) << name;
+        // A different picture is not found there: the search can tell icons apart.
+        EXPECT_FALSE(app.CaptionShowsIcon(LoadIconA(nullptr, IDI_HAND))) << name;
+    }
 }
