@@ -212,6 +212,16 @@ HWND DialogProcess::WaitForBox(DWORD timeoutMs) const {
 
 std::wstring DialogProcess::BoxText(HWND box) const { return Text(GetDlgItem(box, 0xFFFF)); }
 
+std::vector<int> DialogProcess::BoxButtons(HWND box) const {
+    std::vector<int> ids;
+    for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t cls[16] = L"";
+        GetClassNameW(child, cls, 16);
+        if (_wcsicmp(cls, L"Button") == 0 && IsWindowVisible(child)) ids.push_back(GetDlgCtrlID(child));
+    }
+    return ids;
+}
+
 namespace {
 
 // The window's pixels as the screen shows them.

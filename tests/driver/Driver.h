@@ -72,6 +72,8 @@ public:
     std::vector<HWND> Boxes() const;
     HWND WaitForBox(DWORD timeoutMs) const;
     std::wstring BoxText(HWND box) const;
+    // The identifiers of the box's visible push buttons.
+    std::vector<int> BoxButtons(HWND box) const;
     // Which of the system's message-box icons the box shows, compared pixel by pixel on the
     // screen: IDI_EXCLAMATION, IDI_HAND, IDI_ASTERISK, IDI_QUESTION, or null for none.
     LPCSTR BoxIcon(HWND box) const;

@@ -29,6 +29,7 @@ TEST(VorlamScreen, FailureBoxShowsTheExclamationMark) {
     ASSERT_TRUE(box);
     Sleep(200);  // painted
     EXPECT_EQ(app.BoxIcon(box), IDI_EXCLAMATION);
+    EXPECT_EQ(app.BoxButtons(box), std::vector<int>{IDOK});
     app.PressOk(box);
 }
 

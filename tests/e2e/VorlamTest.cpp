@@ -187,6 +187,7 @@ TEST_F(Vorlam, WaitAfterTheChildEndedShowsEndedAtOnce) {
     HWND box = app->WaitForBox(5000);
     ASSERT_TRUE(box);
     EXPECT_EQ(app->BoxText(box), kEnded);
+    EXPECT_EQ(app->BoxButtons(box), std::vector<int>{IDOK});
     wchar_t title[64] = L"";
     GetWindowTextW(box, title, 64);
     EXPECT_STREQ(title, L"Vorlam");
