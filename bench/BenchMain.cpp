@@ -61,7 +61,7 @@ std::string Fmt(const char* format, double v) {
     return b;
 }
 
-std::string Exe(const char* name) { return BuildFolder() + "\\" + name + ".exe"; }
+std::string Exe(const char* name) { return ExePath(name); }
 
 // Starts the executable and measures from process start to a visible dialog titled `title`
 // that answers.

@@ -12,6 +12,21 @@ std::string BuildFolder() {
     return s.substr(0, s.find_last_of("\\/"));
 }
 
+std::string ExePath(const std::string& name) { return BuildFolder() + "\\" + name + ".exe"; }
+
+std::vector<std::wstring> CountedEntries(size_t n) {
+    std::vector<std::wstring> v;
+    for (size_t i = 1; i <= n; ++i) v.push_back(std::to_wstring(i));
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+void ChooseListEntry(HWND dialog, int listId, int index) {
+    HWND list = GetDlgItem(dialog, listId);
+    SendMessageW(list, CB_SETCURSEL, index, 0);
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(listId, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+}
+
 std::wstring From1252(const std::string& text) {
     if (text.empty()) return {};
     int n = MultiByteToWideChar(1252, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);

@@ -10,6 +10,16 @@
 // The folder holding the programs, the helper programs and this test executable.
 std::string BuildFolder();
 
+// BuildFolder()\name.exe: a program, helper program or test executable of the build.
+std::string ExePath(const std::string& name);
+
+// The entries that counting from 1 to n leaves in a list sorted as text ("1", "10", "2", ...).
+std::vector<std::wstring> CountedEntries(size_t n);
+
+// A user's choice in a drop-down list, as the list itself makes it: the selection, then the
+// notification to the dialog.
+void ChooseListEntry(HWND dialog, int listId, int index);
+
 // The whole file's bytes; empty when it cannot be read.
 std::string ReadWholeFile(const std::string& path);
 

@@ -27,13 +27,7 @@ std::wstring Failure(const std::string& message, DWORD error) {
     return W(message + ": " + std::to_string(static_cast<int>(error)));
 }
 
-// The entries that counting from 1 to n gives in a list sorted as text.
-std::vector<std::wstring> Counted(int n) {
-    std::vector<std::wstring> v;
-    for (int i = 1; i <= n; ++i) v.push_back(std::to_wstring(i));
-    std::sort(v.begin(), v.end());
-    return v;
-}
+std::vector<std::wstring> Counted(size_t n) { return CountedEntries(n); }
 
 DWORD WINAPI DoNothing(void*) { return 0; }
 
@@ -140,7 +134,7 @@ TEST_F(Bexund, SuspendsStackAndResumeGoesOnWithTheNextNumber) {
     EXPECT_TRUE(StaysAt(s, n)) << "suspended worker added";
     Press(s.resume);
     ASSERT_TRUE(WaitForCount(s, n + 1));
-    EXPECT_EQ(app->ListEntries(s.list), Counted(static_cast<int>(n + 1))) << "a number skipped or repeated";
+    EXPECT_EQ(app->ListEntries(s.list), Counted(n + 1)) << "a number skipped or repeated";
 
     // Two suspends need two resumes.
     Press(s.suspend);
@@ -155,7 +149,7 @@ TEST_F(Bexund, SuspendsStackAndResumeGoesOnWithTheNextNumber) {
     Press(s.resume);
     n = Count(s);
     ASSERT_TRUE(WaitForCount(s, n + 1));
-    EXPECT_EQ(app->ListEntries(s.list), Counted(static_cast<int>(Count(s))));
+    EXPECT_EQ(app->ListEntries(s.list), Counted(Count(s)));
     EXPECT_TRUE(app->Boxes().empty());
     EXPECT_EQ(ButtonState(s), "live");
 }
@@ -204,14 +198,14 @@ TEST_F(Bexund, TerminateEmptiesTheSlotKeepsTheListAndTheNextCreateStartsAtOne) {
         size_t n = Count(s);
         EXPECT_GE(n, 2u);
         EXPECT_TRUE(StaysAt(s, n, 1500)) << "terminated worker added";
-        EXPECT_EQ(app->ListEntries(s.list), Counted(static_cast<int>(n))) << "list kept";
+        EXPECT_EQ(app->ListEntries(s.list), Counted(n)) << "list kept";
     }
     Press(s.create);
     EXPECT_EQ(Count(s), 0u);
     ASSERT_TRUE(WaitForCount(s, 1));
     EXPECT_EQ(app->ListEntries(s.list), Counted(1));
     // The other slot counted on throughout and still obeys its buttons.
-    EXPECT_EQ(app->ListEntries(other.list), Counted(static_cast<int>(Count(other))));
+    EXPECT_EQ(app->ListEntries(other.list), Counted(Count(other)));
     EXPECT_GE(Count(other), 6u);
     Press(other.terminate);
     EXPECT_EQ(ButtonState(other), "empty");
@@ -308,7 +302,7 @@ TEST_F(Bexund, RandomUseKeepsTheDialogAnsweringAndEveryListCountingFromOne) {
         for (int i = 0; i < 2; ++i) {
             ASSERT_EQ(ButtonState(kSlots[i]), live[i] ? "live" : "empty") << "step " << steps;
             auto entries = app->ListEntries(kSlots[i].list);
-            ASSERT_EQ(entries, Counted(static_cast<int>(entries.size()))) << "step " << steps;
+            ASSERT_EQ(entries, Counted(entries.size())) << "step " << steps;
         }
     }
     DWORD code;
@@ -375,7 +369,7 @@ TEST_F(Bexund, RefusedSuspendResumeAndTerminateAreReportedAndChangeNothing) {
     ASSERT_TRUE(WaitForCount(s, n + 1)) << "a refused terminate left the worker stopped";
     Press(s.terminate);
     EXPECT_EQ(ButtonState(s), "empty");
-    EXPECT_EQ(app->ListEntries(s.list), Counted(static_cast<int>(Count(s))));
+    EXPECT_EQ(app->ListEntries(s.list), Counted(Count(s)));
 }
 
 TEST_F(Bexund, ARefusedResumeInsideCreateGoesUnreportedAndAtivarStartsTheWorker) {

@@ -67,12 +67,7 @@ std::wstring Shown(HWND dialog, int list) {
     return text;
 }
 
-// A user's choice in a list, as the list itself makes it: the selection, then the notification.
-void Choose(HWND dialog, int list, int index) {
-    HWND combo = GetDlgItem(dialog, list);
-    SendMessageW(combo, CB_SETCURSEL, index, 0);
-    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(list, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
-}
+void Choose(HWND dialog, int list, int index) { ChooseListEntry(dialog, list, index); }
 
 void PressStart(HWND dialog) { PostMessageW(GetDlgItem(dialog, kStart), BM_CLICK, 0, 0); }
 

@@ -11,7 +11,7 @@
 
 namespace {
 
-std::string Exe(const char* name) { return BuildFolder() + "\\" + name + ".exe"; }
+std::string Exe(const char* name) { return ExePath(name); }
 
 using CloseWay = std::function<void(DialogProcess&, HWND focus)>;
 
@@ -29,13 +29,6 @@ void CloseAndExpectPromptEnd(DialogProcess& app, HWND focus, std::mt19937& rando
     DWORD code = 1;
     ASSERT_TRUE(app.WaitForExit(2000, &code)) << way.first << " " << when << ": still running (a box or a hang)";
     EXPECT_EQ(code, 0u) << way.first << " " << when << ": ended abnormally";
-}
-
-std::vector<std::wstring> Counted(size_t n) {
-    std::vector<std::wstring> v;
-    for (size_t i = 1; i <= n; ++i) v.push_back(std::to_wstring(i));
-    std::sort(v.begin(), v.end());
-    return v;
 }
 
 // Handles open in another process, found by trying to duplicate every possible handle value.
@@ -130,7 +123,7 @@ TEST(RapidClicking, BexundStaysAnsweringAndConsistent) {
         bool live = !app.IsEnabled(s[1]);
         for (int b = 2; b < 5; ++b) EXPECT_EQ(app.IsEnabled(s[b]), live) << "slot with list " << s[0];
         auto entries = app.ListEntries(s[0]);
-        EXPECT_EQ(entries, Counted(entries.size())) << "slot with list " << s[0];
+        EXPECT_EQ(entries, CountedEntries(entries.size())) << "slot with list " << s[0];
     }
     RecordProperty("clicks", clicks);
 }
@@ -148,9 +141,7 @@ TEST(RapidClicking, MirdunStaysAnsweringWithBarsInRange) {
             int l = random() % 3;
             // Never the real-time class: on Windows it would starve the machine.
             int index = l == 0 ? 1 + random() % 3 : random() % sizes[l];
-            HWND list = app.Item(lists[l]);
-            SendMessageW(list, CB_SETCURSEL, index, 0);
-            SendMessageW(app.Dialog(), WM_COMMAND, MAKEWPARAM(lists[l], CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+            ChooseListEntry(app.Dialog(), lists[l], index);
         }
         for (int bar : {1001, 1003}) {
             int pos = app.BarPosition(bar);

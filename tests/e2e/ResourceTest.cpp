@@ -20,8 +20,6 @@ const Program kPrograms[] = {
 
 void PrintTo(const Program& p, std::ostream* os) { *os << p.name; }
 
-std::string ExePath(const char* name) { return BuildFolder() + "\\" + name + ".exe"; }
-
 class ProgramResources : public ::testing::TestWithParam<Program> {};
 
 std::wstring W(const char* s) { return From1252(s); }

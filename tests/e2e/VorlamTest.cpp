@@ -12,7 +12,7 @@ namespace {
 constexpr int kCommandLine = 1000, kCreate = 1001, kTerminate = 1002, kWait = 1003;
 const std::wstring kEnded = L"Processo terminado!";
 
-std::string Helper(const char* name) { return BuildFolder() + "\\" + name + ".exe"; }
+std::string Helper(const char* name) { return ExePath(name); }
 
 // The box text for a failure, with the number that the same call gives the test itself.
 std::wstring FailureText(const char* message, DWORD error) {
