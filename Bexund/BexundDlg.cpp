@@ -69,8 +69,11 @@ void BexundDlg::SetSlotLive(const WorkerSlot& slot, bool live) {
     SetControlEnabled(slot.terminate, live);
 }
 
+// Each handler acts only in the state that its button stands for, whatever sent the command: a
+// create for a live slot would orphan its worker, the others would use a worker that is not there.
 template <int Slot>
 void BexundDlg::OnCreateWorker() {
+    if (g_workerThread[Slot]) return;
     ListBox list = As<ListBox>(ControlById(*this, kSlots[Slot].list));
     ClearList(list);
     WorkerThread* worker = StartWorkerThread(&CountingWorker, list.hwnd, THREAD_PRIORITY_NORMAL, 0,
@@ -88,16 +91,19 @@ void BexundDlg::OnCreateWorker() {
 
 template <int Slot>
 void BexundDlg::OnSuspendWorker() {
+    if (!g_workerThread[Slot]) return;
     if (SuspendWorker(g_workerThread[Slot]) == kFailed) ReportFailure(kSlots[Slot].suspendFailed);
 }
 
 template <int Slot>
 void BexundDlg::OnResumeWorker() {
+    if (!g_workerThread[Slot]) return;
     if (ResumeWorker(g_workerThread[Slot]) == kFailed) ReportFailure(kSlots[Slot].resumeFailed);
 }
 
 template <int Slot>
 void BexundDlg::OnTerminateWorker() {
+    if (!g_workerThread[Slot]) return;
     if (!TerminateWorker(g_workerThread[Slot], g_workerHandle[Slot], 0)) {
         ReportFailure(kSlots[Slot].terminateFailed);
         return;

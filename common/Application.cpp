@@ -38,7 +38,10 @@ int Application::Run(HINSTANCE instance) {
 // Controls look three-dimensional by default on every Windows that runs these programs.
 bool UseThreeDLook(Application&) { return true; }
 
-void SetMainWindow(Application& app, ModalDialog& dialog) { app.mainWindow_ = &dialog; }
+void SetMainWindow(Application& app, ModalDialog& dialog) {
+    app.mainWindow_ = &dialog;
+    dialog.SetCommandFallback(&app);
+}
 
 INT_PTR RunModal(ModalDialog& dialog) { return dialog.DoModal(); }
 

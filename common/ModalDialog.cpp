@@ -2,7 +2,6 @@
 
 #include <commctrl.h>
 
-#include "Application.h"
 #include "DialogTemplateScan.h"
 #include "InitialListData.h"
 
@@ -37,8 +36,7 @@ const CommandTable* ModalDialog::GetCommandTable() const {
 }
 
 INT_PTR ModalDialog::DoModal() {
-    Application* app = Application::Current();
-    HMODULE module = app ? app->Instance() : GetModuleHandleA(nullptr);
+    HMODULE module = GetModuleHandleA(nullptr);
     PrepareClassesFor(module, templateId_);
     return DialogBoxParamA(module,
                            MAKEINTRESOURCEA(templateId_), parent_, &ModalDialog::Procedure,
@@ -50,7 +48,11 @@ INT_PTR CALLBACK ModalDialog::Procedure(HWND hwnd, UINT message, WPARAM w, LPARA
         auto* self = reinterpret_cast<ModalDialog*>(l);
         SetWindowLongPtrA(hwnd, DWLP_USER, l);
         self->hwnd_ = hwnd;
-        return self->OnInitDialog();
+        // A failure box during start-up runs a modal loop: no command may run inside it.
+        self->handlerRunning_ = true;
+        BOOL focusDefault = self->OnInitDialog();
+        self->handlerRunning_ = false;
+        return focusDefault;
     }
     auto* self = reinterpret_cast<ModalDialog*>(GetWindowLongPtrA(hwnd, DWLP_USER));
     if (!self) return FALSE;
@@ -61,17 +63,33 @@ INT_PTR CALLBACK ModalDialog::Procedure(HWND hwnd, UINT message, WPARAM w, LPARA
 
 INT_PTR ModalDialog::Dispatch(UINT message, WPARAM w, LPARAM l) {
     (void)l;
-    UINT code = message == WM_COMMAND ? HIWORD(w) : 0;
-    UINT id = message == WM_COMMAND ? LOWORD(w) : 0;
-    if (const CommandRow* row = FindCommandRow(GetCommandTable(), message, code, id))
-        return Invoke(this, *row);
-    // Commands the dialog does not handle go on to the application, as a menu command would.
-    Application* app = Application::Current();
-    if (message == WM_COMMAND && app) {
-        if (const CommandRow* row = FindCommandRow(app->GetCommandTable(), message, code, id))
-            return Invoke(app, *row);
+    if (message != WM_COMMAND) {
+        const CommandRow* row = FindCommandRow(GetCommandTable(), message, 0, 0);
+        return row ? Invoke(this, *row) : FALSE;
     }
-    return FALSE;
+    UINT code = HIWORD(w);
+    UINT id = LOWORD(w);
+    // Dropped commands count as handled, so the default handling does not act on them either.
+    if (handlerRunning_ || (code == BN_CLICKED && RefusesClick(id))) return TRUE;
+    CommandTarget* target = this;
+    const CommandRow* row = FindCommandRow(GetCommandTable(), message, code, id);
+    // Commands the dialog does not handle go on to the fallback, as a menu command would.
+    if (!row && fallback_) {
+        target = fallback_;
+        row = FindCommandRow(fallback_->GetCommandTable(), message, code, id);
+    }
+    if (!row) return FALSE;
+    handlerRunning_ = true;
+    INT_PTR result = Invoke(target, *row);
+    handlerRunning_ = false;
+    return result;
+}
+
+// A command with no control of its own (OK and Cancel from the keyboard, a menu command) passes.
+bool ModalDialog::RefusesClick(UINT id) const {
+    HWND control = GetDlgItem(hwnd_, static_cast<int>(id));
+    if (!control) return false;
+    return !IsWindowEnabled(control) || !(GetWindowLongPtrA(control, GWL_STYLE) & WS_VISIBLE);
 }
 
 INT_PTR ModalDialog::Invoke(CommandTarget* target, const CommandRow& row) {

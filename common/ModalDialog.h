@@ -2,6 +2,14 @@
 // The modal dialog: runs a dialog template, routes its messages through the command tables and
 // keeps the standard behaviour: Enter runs the data exchange and ends with IDOK, Escape and the
 // Close command end with IDCANCEL, Enter on a focused push button presses it.
+//
+// Any program can post or send a command at any moment, so the dispatch does not trust the
+// message; it holds to two rules before any handler runs:
+// - a BN_CLICKED whose control is disabled or hidden is dropped, as the control's own state
+//   (read from its window) would stop a real click;
+// - one command at a time: a command that arrives while the initial-dialog handler or another
+//   command's handler still runs (in a box's modal loop, or while a worker operation serves sent
+//   messages) is dropped. The user cannot click then either: a box disables its owner.
 #include <windows.h>
 
 #include "CommandTable.h"
@@ -23,6 +31,9 @@ public:
 
     const CommandTable* GetCommandTable() const override;
 
+    // Where commands that no row of the dialog's tables matches go next (the application).
+    void SetCommandFallback(CommandTarget* target) { fallback_ = target; }
+
 protected:
     // Applies the template's initial list data, then the data exchange. Returns TRUE: the system
     // gives the focus to the first control.
@@ -40,10 +51,13 @@ private:
     static INT_PTR CALLBACK Procedure(HWND hwnd, UINT message, WPARAM w, LPARAM l);
     INT_PTR Dispatch(UINT message, WPARAM w, LPARAM l);
     INT_PTR Invoke(CommandTarget* target, const CommandRow& row);
+    bool RefusesClick(UINT id) const;
     void ApplyInitialListData();
 
     UINT templateId_;
     HWND parent_;
     HWND hwnd_ = nullptr;
+    CommandTarget* fallback_ = nullptr;
     bool defaultRequested_ = false;
+    bool handlerRunning_ = false;
 };
