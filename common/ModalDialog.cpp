@@ -25,15 +25,12 @@ void PrepareClassesFor(HMODULE module, UINT templateId) {
 
 }  // namespace
 
-const CommandTable* ModalDialog::GetCommandTable() const {
-    static const CommandRow rows[] = {
-        CommandRowFor(WM_COMMAND, BN_CLICKED, IDOK, IDOK, &ModalDialog::OnOK),
-        CommandRowFor(WM_COMMAND, BN_CLICKED, IDCANCEL, IDCANCEL, &ModalDialog::OnCancel),
-        kEndOfTable,
-    };
-    static const CommandTable table{nullptr, rows};
-    return &table;
-}
+constinit const CommandRow ModalDialog::kRows[] = {
+    OnControl<&ModalDialog::OnOK>(BN_CLICKED, IDOK),
+    OnControl<&ModalDialog::OnCancel>(BN_CLICKED, IDCANCEL),
+    kEndOfTable,
+};
+constinit const CommandTable ModalDialog::kCommands{nullptr, kRows};
 
 INT_PTR ModalDialog::DoModal() {
     HMODULE module = GetModuleHandleA(nullptr);
@@ -96,9 +93,9 @@ INT_PTR ModalDialog::Invoke(CommandTarget* target, const CommandRow& row) {
     defaultRequested_ = false;
     INT_PTR result = TRUE;
     if (row.form == HandlerForm::Icon)
-        result = reinterpret_cast<INT_PTR>((target->*row.onIcon)());
+        result = reinterpret_cast<INT_PTR>(row.onIcon(*target));
     else
-        (target->*row.onVoid)();
+        row.onVoid(*target);
     return defaultRequested_ ? FALSE : result;
 }
 
