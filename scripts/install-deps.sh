@@ -6,7 +6,7 @@ need=()
 have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
 
 pkgs=(cmake make g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-i686
-      googletest xvfb xauth x11-utils imagemagick wine wine32:i386 fonts-wine libfreetype6:i386)
+      llvm clang googletest xvfb xauth x11-utils imagemagick wine wine32:i386 fonts-wine libfreetype6:i386)
 for p in "${pkgs[@]}"; do have_pkg "$p" || need+=("$p"); done
 [ ${#need[@]} -eq 0 ] && exit 0
 
