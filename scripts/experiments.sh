@@ -89,9 +89,8 @@ if wanted race-one-cpu; then
   start Mirdun taskset -c 0
   poke Mirdun select $M_PRIO1 0 select $M_PRIO2 6 wait 300 priorities click $M_START \
     bars $M_BAR1 $M_BAR2 100
-  pid=$(pgrep -f 'Mirdun.exe' | head -n1)
-  echo "Linux nice values of Mirdun's threads:" \
-    "$(for t in /proc/"$pid"/task/*; do awk '{print $19}' "$t/stat"; done | sort | uniq -c | tr '\n' ' ')"
+  echo "Linux threads of Mirdun (process, thread, nice value):"
+  ps -Lo pid,tid,ni,args -p "$PROGRAM_PID" | sed 's/^/  /'
   stop Mirdun
 fi
 
