@@ -7,7 +7,7 @@ have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok
 
 pkgs=(cmake make g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-i686
       llvm clang googletest xvfb xauth x11-utils imagemagick wine wine32:i386 fonts-wine
-      libfreetype6:i386 locales)
+      libfreetype6:i386 locales python3-markdown)
 for p in "${pkgs[@]}"; do have_pkg "$p" || need+=("$p"); done
 
 # The code pages the tests run under besides 1252 come from these Unix locales.
