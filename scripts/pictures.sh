@@ -89,7 +89,8 @@ fi
 
 if wanted bexund-no-memory; then
   start Bexund
-  poke Bexund cycle 5000 $B_CREATE1 $B_TERMINATE1 waitbox 5000
+  # With memory used up the box can take a while to paint.
+  poke Bexund cycle 5000 $B_CREATE1 $B_TERMINATE1 waitbox 5000 wait 2000
   shoot bexund-no-memory.png Bexund
   stop Bexund
 fi
