@@ -27,6 +27,21 @@ void ChooseListEntry(HWND dialog, int listId, int index) {
     PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(listId, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
 }
 
+void ChooseWithKeys(HWND dialog, int listId, int index) {
+    HWND list = GetDlgItem(dialog, listId);
+    auto selection = [&] { return static_cast<int>(SendMessageW(list, CB_GETCURSEL, 0, 0)); };
+    int count = static_cast<int>(SendMessageW(list, CB_GETCOUNT, 0, 0));
+    for (int presses = 0; presses <= count + 1; ++presses) {
+        int current = selection();
+        if (current == index) return;
+        WORD vk = current < index ? VK_DOWN : VK_UP;
+        UINT scan = MapVirtualKeyW(vk, MAPVK_VK_TO_VSC);
+        PostMessageW(list, WM_KEYDOWN, vk, 1 | (scan << 16));
+        PostMessageW(list, WM_KEYUP, vk, 1 | (scan << 16) | (3u << 30));
+        if (!WaitUntil([&] { return selection() != current; }, 5000, 2)) return;
+    }
+}
+
 std::wstring From1252(const std::string& text) {
     if (text.empty()) return {};
     int n = MultiByteToWideChar(1252, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);

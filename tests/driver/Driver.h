@@ -17,9 +17,14 @@ std::string ExePath(const std::string& name);
 // The entries that counting from 1 to n leaves in a list sorted as text ("1", "10", "2", ...).
 std::vector<std::wstring> CountedEntries(size_t n);
 
-// A user's choice in a drop-down list, as the list itself makes it: the selection, then the
-// notification to the dialog.
+// A choice in a drop-down list made for the user: the selection, then the notification to the
+// dialog (also "no selection", index -1, which no user can make).
 void ChooseListEntry(HWND dialog, int listId, int index);
+
+// A user's choice in a closed drop-down list, with the arrow keys from the entry it shows: each
+// key moves the selection by one, and the list tells the dialog. Returns once the list shows the
+// entry (or a key moved nothing).
+void ChooseWithKeys(HWND dialog, int listId, int index);
 
 // The whole file's bytes; empty when it cannot be read.
 std::string ReadWholeFile(const std::string& path);
