@@ -32,20 +32,20 @@ constexpr DWORD kFailed = static_cast<DWORD>(-1);
 }  // namespace
 
 const CommandTable* BexundDlg::GetCommandTable() const {
-    static const CommandRow rows[] = {
+    static constexpr CommandRow rows[] = {
         PaintRow(),
         DragIconRow(),
-        OnControl(BN_CLICKED, IDC_CREATE1, &BexundDlg::OnCreateWorker<0>),
-        OnControl(BN_CLICKED, IDC_SUSPEND1, &BexundDlg::OnSuspendWorker<0>),
-        OnControl(BN_CLICKED, IDC_RESUME1, &BexundDlg::OnResumeWorker<0>),
-        OnControl(BN_CLICKED, IDC_TERMINATE1, &BexundDlg::OnTerminateWorker<0>),
-        OnControl(BN_CLICKED, IDC_CREATE2, &BexundDlg::OnCreateWorker<1>),
-        OnControl(BN_CLICKED, IDC_SUSPEND2, &BexundDlg::OnSuspendWorker<1>),
-        OnControl(BN_CLICKED, IDC_RESUME2, &BexundDlg::OnResumeWorker<1>),
-        OnControl(BN_CLICKED, IDC_TERMINATE2, &BexundDlg::OnTerminateWorker<1>),
+        OnControl<&BexundDlg::OnCreateWorker<0>>(BN_CLICKED, IDC_CREATE1),
+        OnControl<&BexundDlg::OnSuspendWorker<0>>(BN_CLICKED, IDC_SUSPEND1),
+        OnControl<&BexundDlg::OnResumeWorker<0>>(BN_CLICKED, IDC_RESUME1),
+        OnControl<&BexundDlg::OnTerminateWorker<0>>(BN_CLICKED, IDC_TERMINATE1),
+        OnControl<&BexundDlg::OnCreateWorker<1>>(BN_CLICKED, IDC_CREATE2),
+        OnControl<&BexundDlg::OnSuspendWorker<1>>(BN_CLICKED, IDC_SUSPEND2),
+        OnControl<&BexundDlg::OnResumeWorker<1>>(BN_CLICKED, IDC_RESUME2),
+        OnControl<&BexundDlg::OnTerminateWorker<1>>(BN_CLICKED, IDC_TERMINATE2),
         kEndOfTable,
     };
-    static const CommandTable table{ModalDialog::GetCommandTable(), rows};
+    static constexpr CommandTable table{&ModalDialog::kCommands, rows};
     return &table;
 }
 
@@ -69,8 +69,11 @@ void BexundDlg::SetSlotLive(const WorkerSlot& slot, bool live) {
     SetControlEnabled(slot.terminate, live);
 }
 
+// Each handler acts only in the state that its button stands for, whatever sent the command: a
+// create for a live slot would orphan its worker, the others would use a worker that is not there.
 template <int Slot>
 void BexundDlg::OnCreateWorker() {
+    if (g_workerThread[Slot]) return;
     ListBox list = As<ListBox>(ControlById(*this, kSlots[Slot].list));
     ClearList(list);
     WorkerThread* worker = StartWorkerThread(&CountingWorker, list.hwnd, THREAD_PRIORITY_NORMAL, 0,
@@ -88,16 +91,19 @@ void BexundDlg::OnCreateWorker() {
 
 template <int Slot>
 void BexundDlg::OnSuspendWorker() {
+    if (!g_workerThread[Slot]) return;
     if (SuspendWorker(g_workerThread[Slot]) == kFailed) ReportFailure(kSlots[Slot].suspendFailed);
 }
 
 template <int Slot>
 void BexundDlg::OnResumeWorker() {
+    if (!g_workerThread[Slot]) return;
     if (ResumeWorker(g_workerThread[Slot]) == kFailed) ReportFailure(kSlots[Slot].resumeFailed);
 }
 
 template <int Slot>
 void BexundDlg::OnTerminateWorker() {
+    if (!g_workerThread[Slot]) return;
     if (!TerminateWorker(g_workerThread[Slot], g_workerHandle[Slot], 0)) {
         ReportFailure(kSlots[Slot].terminateFailed);
         return;

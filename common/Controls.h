@@ -34,6 +34,7 @@ void AddListEntry(ListBox list, const char* text);
 
 int ListSelection(ComboBox list);  // CB_ERR (-1) when nothing is selected
 void SelectListEntry(ComboBox list, int index);
+// Sizes the open list to show its entries from `first` on, at most last - first of them.
 void AdjustList(ComboBox list, int first, int last);
 
 void SetBarRange(ProgressBar bar, int low, int high);

@@ -2,7 +2,6 @@
 
 #include <commctrl.h>
 
-#include "Application.h"
 #include "DialogTemplateScan.h"
 #include "InitialListData.h"
 
@@ -24,63 +23,109 @@ void PrepareClassesFor(HMODULE module, UINT templateId) {
     registered = init && init(&classes);
 }
 
-}  // namespace
+// The dialog whose window is being made, and the dialogs whose windows exist. The procedure finds
+// its dialog here by window handle, never through a value that another program can send (the
+// initial-dialog message's parameter) or write (the window's own data).
+ModalDialog* g_creating = nullptr;
+constexpr int kMaxLiveDialogs = 8;
+struct LiveDialog {
+    HWND hwnd;
+    ModalDialog* dialog;
+};
+LiveDialog g_live[kMaxLiveDialogs];
 
-const CommandTable* ModalDialog::GetCommandTable() const {
-    static const CommandRow rows[] = {
-        CommandRowFor(WM_COMMAND, BN_CLICKED, IDOK, IDOK, &ModalDialog::OnOK),
-        CommandRowFor(WM_COMMAND, BN_CLICKED, IDCANCEL, IDCANCEL, &ModalDialog::OnCancel),
-        kEndOfTable,
-    };
-    static const CommandTable table{nullptr, rows};
-    return &table;
+ModalDialog* LiveDialogOf(HWND hwnd) {
+    for (const LiveDialog& d : g_live)
+        if (d.hwnd == hwnd) return d.dialog;
+    return nullptr;
 }
 
+void SetLiveDialog(HWND hwnd, ModalDialog* dialog) {
+    HWND wanted = dialog ? nullptr : hwnd;  // a free entry, or the one to clear
+    for (LiveDialog& d : g_live)
+        if (d.hwnd == wanted) {
+            d = {dialog ? hwnd : nullptr, dialog};
+            return;
+        }
+}
+
+}  // namespace
+
+constinit const CommandRow ModalDialog::kRows[] = {
+    OnControl<&ModalDialog::OnOK>(BN_CLICKED, IDOK),
+    OnControl<&ModalDialog::OnCancel>(BN_CLICKED, IDCANCEL),
+    kEndOfTable,
+};
+constinit const CommandTable ModalDialog::kCommands{nullptr, kRows};
+
 INT_PTR ModalDialog::DoModal() {
-    Application* app = Application::Current();
-    HMODULE module = app ? app->Instance() : GetModuleHandleA(nullptr);
+    HMODULE module = GetModuleHandleA(nullptr);
     PrepareClassesFor(module, templateId_);
-    return DialogBoxParamA(module,
-                           MAKEINTRESOURCEA(templateId_), parent_, &ModalDialog::Procedure,
-                           reinterpret_cast<LPARAM>(this));
+    g_creating = this;
+    INT_PTR result = DialogBoxParamA(module, MAKEINTRESOURCEA(templateId_), parent_, &ModalDialog::Procedure, 0);
+    g_creating = nullptr;
+    // The window is gone: no message can reach it any more.
+    if (hwnd_) SetLiveDialog(hwnd_, nullptr);
+    hwnd_ = nullptr;
+    return result;
 }
 
 INT_PTR CALLBACK ModalDialog::Procedure(HWND hwnd, UINT message, WPARAM w, LPARAM l) {
     if (message == WM_INITDIALOG) {
-        auto* self = reinterpret_cast<ModalDialog*>(l);
-        SetWindowLongPtrA(hwnd, DWLP_USER, l);
+        // The system's own comes once, while the window is being made; any other is ignored.
+        ModalDialog* self = g_creating;
+        if (!self || LiveDialogOf(hwnd)) return FALSE;
+        g_creating = nullptr;
+        SetLiveDialog(hwnd, self);
         self->hwnd_ = hwnd;
-        return self->OnInitDialog();
+        // A failure box during start-up runs a modal loop: no command may run inside it.
+        self->handlerRunning_ = true;
+        BOOL focusDefault = self->OnInitDialog();
+        self->handlerRunning_ = false;
+        return focusDefault;
     }
-    auto* self = reinterpret_cast<ModalDialog*>(GetWindowLongPtrA(hwnd, DWLP_USER));
-    if (!self) return FALSE;
-    INT_PTR result = self->Dispatch(message, w, l);
-    if (message == WM_NCDESTROY) self->hwnd_ = nullptr;
-    return result;
+    ModalDialog* self = LiveDialogOf(hwnd);
+    return self ? self->Dispatch(message, w, l) : FALSE;
 }
 
 INT_PTR ModalDialog::Dispatch(UINT message, WPARAM w, LPARAM l) {
     (void)l;
-    UINT code = message == WM_COMMAND ? HIWORD(w) : 0;
-    UINT id = message == WM_COMMAND ? LOWORD(w) : 0;
-    if (const CommandRow* row = FindCommandRow(GetCommandTable(), message, code, id))
-        return Invoke(this, *row);
-    // Commands the dialog does not handle go on to the application, as a menu command would.
-    Application* app = Application::Current();
-    if (message == WM_COMMAND && app) {
-        if (const CommandRow* row = FindCommandRow(app->GetCommandTable(), message, code, id))
-            return Invoke(app, *row);
+    if (message != WM_COMMAND) {
+        const CommandRow* row = FindCommandRow(GetCommandTable(), message, 0, 0);
+        return row ? Invoke(this, *row) : FALSE;
     }
-    return FALSE;
+    UINT code = HIWORD(w);
+    UINT id = LOWORD(w);
+    // Dropped commands count as handled, so the default handling does not act on them either.
+    if (handlerRunning_ || (code == BN_CLICKED && RefusesClick(id))) return TRUE;
+    CommandTarget* target = this;
+    const CommandRow* row = FindCommandRow(GetCommandTable(), message, code, id);
+    // Commands the dialog does not handle go on to the fallback, as a menu command would.
+    if (!row && fallback_) {
+        target = fallback_;
+        row = FindCommandRow(fallback_->GetCommandTable(), message, code, id);
+    }
+    if (!row) return FALSE;
+    handlerRunning_ = true;
+    INT_PTR result = Invoke(target, *row);
+    handlerRunning_ = false;
+    return result;
+}
+
+// A command with no control of its own (OK and Cancel from the keyboard, a menu command) passes.
+bool ModalDialog::RefusesClick(UINT id) const {
+    HWND control = GetDlgItem(hwnd_, static_cast<int>(id));
+    if (!control) return false;
+    return !IsWindowEnabled(control) || !(GetWindowLongPtrA(control, GWL_STYLE) & WS_VISIBLE);
 }
 
 INT_PTR ModalDialog::Invoke(CommandTarget* target, const CommandRow& row) {
     defaultRequested_ = false;
     INT_PTR result = TRUE;
     if (row.form == HandlerForm::Icon)
-        result = reinterpret_cast<INT_PTR>((target->*row.onIcon)());
+        result = reinterpret_cast<INT_PTR>(row.onIcon(*target));
     else
-        (target->*row.onVoid)();
+        row.onVoid(*target);
     return defaultRequested_ ? FALSE : result;
 }
 

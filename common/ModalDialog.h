@@ -2,6 +2,14 @@
 // The modal dialog: runs a dialog template, routes its messages through the command tables and
 // keeps the standard behaviour: Enter runs the data exchange and ends with IDOK, Escape and the
 // Close command end with IDCANCEL, Enter on a focused push button presses it.
+//
+// Any program can post or send a command at any moment, so the dispatch does not trust the
+// message; it holds to two rules before any handler runs:
+// - a BN_CLICKED whose control is disabled or hidden is dropped, as the control's own state
+//   (read from its window) would stop a real click;
+// - one command at a time: a command that arrives while the initial-dialog handler or another
+//   command's handler still runs (in a box's modal loop, or while a worker operation serves sent
+//   messages) is dropped. The user cannot click then either: a box disables its owner.
 #include <windows.h>
 
 #include "CommandTable.h"
@@ -21,7 +29,12 @@ public:
     // Returns the code that ended the dialog, or -1 when it could not be created.
     INT_PTR DoModal();
 
-    const CommandTable* GetCommandTable() const override;
+    const CommandTable* GetCommandTable() const override { return &kCommands; }
+    // OK and Cancel; the base of every dialog's own table.
+    static const CommandTable kCommands;
+
+    // Where commands that no row of the dialog's tables matches go next (the application).
+    void SetCommandFallback(CommandTarget* target) { fallback_ = target; }
 
 protected:
     // Applies the template's initial list data, then the data exchange. Returns TRUE: the system
@@ -37,13 +50,17 @@ protected:
     void Default() { defaultRequested_ = true; }
 
 private:
+    static const CommandRow kRows[];
     static INT_PTR CALLBACK Procedure(HWND hwnd, UINT message, WPARAM w, LPARAM l);
     INT_PTR Dispatch(UINT message, WPARAM w, LPARAM l);
     INT_PTR Invoke(CommandTarget* target, const CommandRow& row);
+    bool RefusesClick(UINT id) const;
     void ApplyInitialListData();
 
     UINT templateId_;
     HWND parent_;
     HWND hwnd_ = nullptr;
+    CommandTarget* fallback_ = nullptr;
     bool defaultRequested_ = false;
+    bool handlerRunning_ = false;
 };

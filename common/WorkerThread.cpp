@@ -1,6 +1,7 @@
 #include "WorkerThread.h"
 
 WorkerFaultCheck g_workerFaults = nullptr;
+WorkerStepHook g_workerSteps = nullptr;
 
 namespace {
 
@@ -40,11 +41,16 @@ void Unregister(WorkerThread* w) {
 
 bool InjectedFault(WorkerCall call) { return g_workerFaults && g_workerFaults(call); }
 
+void Step(WorkerStep step) {
+    if (g_workerSteps) g_workerSteps(step);
+}
+
 }  // namespace
 
 DWORD WINAPI WorkerEntry(void* p) {
     auto* w = static_cast<WorkerThread*>(p);
     TlsSetValue(g_safePointSlot, &w->safePoint_);
+    Step(WorkerStep::Start);
     InterlockedExchange(&w->safePoint_.busy, 0);
     unsigned code = w->proc_(w->parameter_);
     if (w->autoDelete) {
@@ -58,14 +64,26 @@ WorkerThread::~WorkerThread() {
     if (handle_) CloseHandle(handle_);
 }
 
+void* WorkerThread::operator new(size_t size) noexcept {
+    return InjectedFault(WorkerCall::Allocate) ? nullptr : HeapAlloc(GetProcessHeap(), 0, size);
+}
+
+void WorkerThread::operator delete(void* p) noexcept { HeapFree(GetProcessHeap(), 0, p); }
+
 WorkerThread* StartWorkerThread(WorkerProc proc, void* parameter, int priority, unsigned stackSize,
                                 DWORD flags, SECURITY_ATTRIBUTES* security) {
     SafePointSlot();
-    if (InjectedFault(WorkerCall::Create)) return nullptr;
+    // Called from window procedures: a failed allocation is a failed creation, never a throw.
     auto* w = new WorkerThread;
+    if (!w) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
     w->proc_ = proc;
     w->parameter_ = parameter;
-    w->handle_ = CreateThread(security, stackSize, &WorkerEntry, w, flags | CREATE_SUSPENDED, &w->id_);
+    w->handle_ = InjectedFault(WorkerCall::Create)
+                     ? nullptr
+                     : CreateThread(security, stackSize, &WorkerEntry, w, flags | CREATE_SUSPENDED, &w->id_);
     if (!w->handle_) {
         DWORD error = GetLastError();
         delete w;
@@ -79,16 +97,15 @@ WorkerThread* StartWorkerThread(WorkerProc proc, void* parameter, int priority, 
 }
 
 DWORD ResumeWorker(WorkerThread* worker) {
-    if (InjectedFault(WorkerCall::Resume)) return static_cast<DWORD>(-1);
-    return ResumeThread(worker->Handle());
+    return InjectedFault(WorkerCall::Resume) ? static_cast<DWORD>(-1) : ResumeThread(worker->Handle());
 }
 
 DWORD SuspendWorker(WorkerThread* worker) {
-    if (InjectedFault(WorkerCall::Suspend)) return static_cast<DWORD>(-1);
+    bool refused = InjectedFault(WorkerCall::Suspend);
     SafePoint& p = worker->safePoint_;
     InterlockedExchange(&p.stopRequested, 1);
     for (;;) {
-        DWORD previous = SuspendThread(worker->handle_);
+        DWORD previous = refused ? static_cast<DWORD>(-1) : SuspendThread(worker->handle_);
         // Already stopped (every earlier stop was at a safe point), or refused.
         if (previous != 0) {
             InterlockedExchange(&p.stopRequested, 0);
@@ -102,8 +119,10 @@ DWORD SuspendWorker(WorkerThread* worker) {
             InterlockedExchange(&p.stopRequested, 0);
             return previous;
         }
-        // Inside a window call: let it finish, serving the messages it may be sending us.
+        // Inside a window call: let it finish, serving the messages it may be sending us. A
+        // command among them is not run here: the dialog runs one command at a time.
         ResumeThread(worker->handle_);
+        Step(WorkerStep::GateRetry);
         MSG msg;
         PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
         SwitchToThread();
@@ -136,6 +155,7 @@ PlatformCallScope::PlatformCallScope()
     if (!safePoint_) return;
     YieldWhileStopRequested(*safePoint_);
     InterlockedExchange(&safePoint_->busy, 1);
+    Step(WorkerStep::WindowCall);
 }
 
 PlatformCallScope::~PlatformCallScope() {

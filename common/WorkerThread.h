@@ -8,6 +8,16 @@
 // SuspendWorker and TerminateWorker stop a worker only where it is not busy. While a stop is
 // requested, a worker waits outside its window calls, so that a worker that makes them back to
 // back is still caught between two of them.
+//
+// What a worker's own code may call, since it can be stopped anywhere outside a busy scope:
+// - the layer's control operations (Controls.h): each is one window call inside a busy scope;
+// - Sleep, SuspendThread on itself, SwitchToThread, interlocked operations and pure computation
+//   (sin, its own digit loop): none of them takes a lock;
+// - nothing else. Not the heap (new, malloc, std::string: the heap lock), not the C runtime's
+//   stdio, errno, locale or sprintf (their locks, and the heap), not LoadLibrary, GetProcAddress
+//   on a module not yet loaded, thread_local or TLS that is set up on first use (the loader lock).
+// A worker stopped while holding any of these would stop the interface thread at its next use.
+#include <windows.h>
 #include <windows.h>
 
 using WorkerProc = unsigned (*)(void* parameter);
@@ -33,6 +43,10 @@ private:
 
     WorkerThread() = default;
     ~WorkerThread();
+    // From the process heap, and non-throwing: `new` gives null when the heap has no room, and
+    // brings in none of the C++ runtime's exception machinery.
+    static void* operator new(size_t size) noexcept;
+    static void operator delete(void* p) noexcept;
 
     WorkerProc proc_ = nullptr;
     void* parameter_ = nullptr;
@@ -42,7 +56,7 @@ private:
 };
 
 // A thread object whose thread has not run yet when CREATE_SUSPENDED is given, or null with the
-// system's last error.
+// system's last error (ERROR_NOT_ENOUGH_MEMORY when the object itself cannot be allocated).
 WorkerThread* StartWorkerThread(WorkerProc proc, void* parameter, int priority = THREAD_PRIORITY_NORMAL,
                                 unsigned stackSize = 0, DWORD flags = CREATE_SUSPENDED,
                                 SECURITY_ATTRIBUTES* security = nullptr);
@@ -74,8 +88,14 @@ private:
     SafePoint* safePoint_;
 };
 
-// Test seam: when set, asked before each operation's system call whether that call should fail
-// instead; it sets the last error itself. Shipped programs never set it.
-enum class WorkerCall { Create, Resume, Suspend, Terminate };
+// Test seams; shipped programs set neither.
+// Asked in place of each operation's system call whether that call should fail instead; it sets
+// the last error itself. The operation's own clean-up runs as after a real failure.
+enum class WorkerCall { Create, Resume, Suspend, Terminate, Allocate };
 using WorkerFaultCheck = bool (*)(WorkerCall call);
 extern WorkerFaultCheck g_workerFaults;
+// Told of the moments a test may want to hold: a worker's start-up and each of its window calls
+// (on the worker, while it is busy), and each retry of the gate (on the stopping thread).
+enum class WorkerStep { Start, WindowCall, GateRetry };
+using WorkerStepHook = void (*)(WorkerStep step);
+extern WorkerStepHook g_workerSteps;

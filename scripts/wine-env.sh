@@ -2,6 +2,11 @@
 # this project's own, made once, and a display.
 #   wine_prefix_for run|test   sets WINEPREFIX and makes the prefix if it is missing
 export WINEARCH=win32
+# Wine maps file names through the Unix locale: without a UTF-8 one (a bare server, a container,
+# env -i) accented names are lost. C.UTF-8 is always there, and Wine still gives it code page 1252.
+if [ "$(locale charmap 2>/dev/null)" != UTF-8 ]; then
+  export LC_ALL=C.UTF-8
+fi
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES="mscoree,mshtml="
 

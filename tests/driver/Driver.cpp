@@ -129,6 +129,19 @@ DialogProcess::DialogProcess(const std::string& exe, const std::string& title,
     std::string path = exe.find('\\') == std::string::npos && exe.find('/') == std::string::npos
                            ? BuildFolder() + "\\" + exe
                            : exe;
+    int n = MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, nullptr, 0);
+    std::wstring wide(n > 0 ? n - 1 : 0, L'\0');
+    if (n > 1) MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide.data(), n);
+    Start(wide, title, extra, creationFlags);
+}
+
+DialogProcess::DialogProcess(const std::wstring& path, const std::string& title, const Environment& extra,
+                             DWORD creationFlags) {
+    Start(path, title, extra, creationFlags);
+}
+
+void DialogProcess::Start(const std::wstring& path, const std::string& title, const Environment& extra,
+                          DWORD creationFlags) {
     // The current environment with the extra variables set.
     std::string block;
     if (char* env = GetEnvironmentStringsA()) {
@@ -144,10 +157,11 @@ DialogProcess::DialogProcess(const std::string& exe, const std::string& title,
     for (auto& [k, v] : extra) block += k + "=" + v + '\0';
     block += '\0';
 
-    std::string commandLine = "\"" + path + "\"";
-    STARTUPINFOA startup{};
+    std::wstring commandLine = L"\"" + path + L"\"";
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
-    if (!CreateProcessA(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, creationFlags,
+    // The block stays in the ANSI form: the variables the tests set are plain ASCII.
+    if (!CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, creationFlags,
                         block.data(), nullptr, &startup, &info_))
         return;
     std::wstring wanted = From1252(title);

@@ -57,6 +57,9 @@ public:
     // `title` to answer. On failure Dialog() is null.
     DialogProcess(const std::string& exe, const std::string& title, const Environment& extra = {},
                   DWORD creationFlags = 0);
+    // The same for a full path that may hold letters outside the system's code page.
+    DialogProcess(const std::wstring& path, const std::string& title, const Environment& extra = {},
+                  DWORD creationFlags = 0);
     ~DialogProcess();
     DialogProcess(const DialogProcess&) = delete;
     DialogProcess& operator=(const DialogProcess&) = delete;
@@ -123,6 +126,8 @@ public:
     bool WaitForExit(DWORD timeoutMs, DWORD* code = nullptr) const;
 
 private:
+    void Start(const std::wstring& path, const std::string& title, const Environment& extra, DWORD creationFlags);
+
     PROCESS_INFORMATION info_{};
     HWND dialog_ = nullptr;
 };

@@ -2,6 +2,7 @@
 //   click ID        presses the button with that control number
 //   text ID TEXT    sets the control's text
 //   select ID INDEX selects a list entry as a user's choice would
+//   open ID         opens the drop-down list
 //   wait MS         waits
 #include <windows.h>
 
@@ -27,6 +28,8 @@ int main(int argc, char** argv) {
             HWND list = GetDlgItem(dialog, id);
             SendMessageA(list, CB_SETCURSEL, std::atoi(argv[++i]), 0);
             PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+        } else if (!std::strcmp(argv[i], "open") && i + 1 < argc) {
+            PostMessageA(GetDlgItem(dialog, std::atoi(argv[++i])), CB_SHOWDROPDOWN, TRUE, 0);
         } else if (!std::strcmp(argv[i], "wait") && i + 1 < argc) {
             Sleep(std::atoi(argv[++i]));
         }

@@ -1,0 +1,27 @@
+#include "Delivery.h"
+
+const char* Name(Delivery way) { return way == Delivery::Posted ? "posted" : "sent"; }
+
+bool DeliverCommand(const DialogProcess& app, Delivery way, int id, UINT code, DWORD timeoutMs) {
+    WPARAM w = MAKEWPARAM(id, code);
+    LPARAM l = reinterpret_cast<LPARAM>(app.Item(id));
+    if (way == Delivery::Posted) return PostMessageW(app.Dialog(), WM_COMMAND, w, l) != FALSE;
+    DWORD_PTR result = 0;
+    return SendMessageTimeoutW(app.Dialog(), WM_COMMAND, w, l, SMTO_NORMAL, timeoutMs, &result) != 0;
+}
+
+bool Settle(const DialogProcess& app, int control, DWORD timeoutMs) {
+    HWND window = app.Item(control);
+    wchar_t cls[32] = L"";
+    GetClassNameW(window, cls, 32);
+    // A list's horizontal extent does nothing without a horizontal scroll bar, which none of the
+    // programs' lists has; an edit field's text limit does nothing for a text shorter than it.
+    UINT set = LB_SETHORIZONTALEXTENT, get = LB_GETHORIZONTALEXTENT;
+    if (_wcsicmp(cls, L"ComboBox") == 0) set = CB_SETHORIZONTALEXTENT, get = CB_GETHORIZONTALEXTENT;
+    if (_wcsicmp(cls, L"Edit") == 0) set = EM_SETLIMITTEXT, get = EM_GETLIMITTEXT;
+    static LONG serial = 0;
+    WPARAM token = set == EM_SETLIMITTEXT ? 0x7FFF0000 + (InterlockedIncrement(&serial) & 0xFFFF)
+                                          : 1 + (InterlockedIncrement(&serial) & 0x3FF);
+    if (!PostMessageW(window, set, token, 0)) return false;
+    return WaitUntil([&] { return static_cast<WPARAM>(SendMessageW(window, get, 0, 0)) == token; }, timeoutMs, 5);
+}

@@ -1,0 +1,98 @@
+// Mirdun's three drop-down lists opened as a user opens them: every entry can be reached with
+// the mouse, the class list showing all four at once.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Driver.h"
+
+namespace {
+
+struct OpenList {
+    HWND window = nullptr;  // the list that the open combo box shows
+    int count = 0, rows = 0, top = 0;
+    bool scrollBar = false;
+};
+
+BOOL CALLBACK FindDroppedList(HWND h, LPARAM l) {
+    auto* found = reinterpret_cast<std::pair<DWORD, HWND>*>(l);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(h, &pid);
+    wchar_t cls[32] = L"";
+    GetClassNameW(h, cls, 32);
+    if (pid == found->first && _wcsicmp(cls, L"ComboLBox") == 0 && IsWindowVisible(h)) {
+        found->second = h;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+OpenList Read(HWND list) {
+    OpenList open;
+    open.window = list;
+    open.count = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+    int itemHeight = static_cast<int>(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
+    RECT client{};
+    GetClientRect(list, &client);
+    open.rows = itemHeight > 0 ? (client.bottom - client.top) / itemHeight : 0;
+    open.top = static_cast<int>(SendMessageW(list, LB_GETTOPINDEX, 0, 0));
+    open.scrollBar = (GetWindowLongW(list, GWL_STYLE) & WS_VSCROLL) != 0;
+    return open;
+}
+
+// Opens the combo box and finds the list it shows.
+OpenList Open(const DialogProcess& app, int id) {
+    SendMessageW(app.Item(id), CB_SHOWDROPDOWN, TRUE, 0);
+    std::pair<DWORD, HWND> found{app.Pid(), nullptr};
+    WaitUntil(
+        [&] {
+            found.second = nullptr;
+            EnumWindows(&FindDroppedList, reinterpret_cast<LPARAM>(&found));
+            return found.second != nullptr;
+        },
+        5000);
+    return found.second ? Read(found.second) : OpenList{};
+}
+
+void Close(const DialogProcess& app, int id) { SendMessageW(app.Item(id), CB_SHOWDROPDOWN, FALSE, 0); }
+
+int ClosedHeight(const DialogProcess& app, int id) {
+    RECT r{};
+    GetWindowRect(app.Item(id), &r);
+    return r.bottom - r.top;
+}
+
+}  // namespace
+
+TEST(MirdunDropDowns, ClassListShowsAllFourEntriesAndEachLaneListReachesItsLast) {
+    DialogProcess app(ExePath("Mirdun"), "Mirdun");
+    ASSERT_TRUE(app.Dialog());
+
+    OpenList classes = Open(app, 1000);
+    ASSERT_TRUE(classes.window) << "the class list did not open";
+    EXPECT_EQ(classes.count, 4);
+    EXPECT_EQ(classes.top, 0);
+    EXPECT_GE(classes.rows, 4) << "the open class list shows " << classes.rows << " of its 4 entries";
+    Close(app, 1000);
+    // Closed, it keeps the height of a field, like the lane 2 list of the same kind.
+    EXPECT_EQ(ClosedHeight(app, 1000), ClosedHeight(app, 1004));
+
+    // The lanes' lists keep the heights they were made with, and scroll.
+    for (int id : {1002, 1004}) {
+        OpenList lane = Open(app, id);
+        ASSERT_TRUE(lane.window) << id << " did not open";
+        EXPECT_EQ(lane.count, 7) << id;
+        EXPECT_GE(lane.rows, 1) << id << " shows no whole entry";
+        EXPECT_LT(lane.rows, 7) << id << " was resized";
+        EXPECT_TRUE(lane.scrollBar) << id;
+        // Dragging the scroll bar to its end, as a mouse does.
+        SendMessageW(lane.window, WM_VSCROLL, MAKEWPARAM(SB_BOTTOM, 0), 0);
+        lane = Read(lane.window);
+        EXPECT_GE(lane.top + lane.rows, 7) << id << "'s last entry cannot be reached";
+        Close(app, id);
+    }
+    // Opening and closing chose nothing.
+    EXPECT_EQ(app.ComboSelection(1002), 3);
+    EXPECT_EQ(app.ComboSelection(1004), 3);
+    EXPECT_TRUE(app.Answers());
+}
