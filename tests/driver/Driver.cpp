@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 std::string BuildFolder() {
     char path[MAX_PATH] = "";
@@ -113,15 +114,25 @@ void RealKeys(std::initializer_list<WORD> keys) {
 void RealClick(HWND window) {
     RECT r;
     GetWindowRect(window, &r);
+    const POINT target{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
     int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
-    INPUT in[3]{};
+    INPUT in[2]{};
     for (INPUT& i : in) i.type = INPUT_MOUSE;
-    in[0].mi.dx = ((r.left + r.right) / 2 * 65536 + sw / 2) / sw;
-    in[0].mi.dy = ((r.top + r.bottom) / 2 * 65536 + sh / 2) / sh;
+    // The pointer first, so that the press lands where it has arrived.
+    in[0].mi.dx = (target.x * 65536 + sw / 2) / sw;
+    in[0].mi.dy = (target.y * 65536 + sh / 2) / sh;
     in[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    in[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    in[2].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    SendInput(3, in, sizeof(INPUT));
+    SendInput(1, in, sizeof(INPUT));
+    WaitUntil(
+        [&] {
+            POINT at;
+            return GetCursorPos(&at) && std::abs(at.x - target.x) <= 1 && std::abs(at.y - target.y) <= 1;
+        },
+        2000, 10);
+    in[0].mi = {};
+    in[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    in[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(2, in, sizeof(INPUT));
 }
 
 DialogProcess::DialogProcess(const std::string& exe, const std::string& title,

@@ -284,9 +284,8 @@ TEST(BexundClosing, EveryWayEndsPromptlyWhateverTheWorkersDo) {
         for (size_t m = 0; m < n; ++m) {
             apps.push_back(std::make_unique<DialogProcess>(BuildFolder() + "\\Bexund.exe", "Bexund"));
             ASSERT_TRUE(apps.back()->Dialog());
-            ASSERT_TRUE(apps.back()->ClickAndWait(1001));
-            ASSERT_TRUE(apps.back()->ClickAndWait(1006));
         }
+        for (auto& app : apps) ASSERT_TRUE(app->ClickAndWait(1001) && app->ClickAndWait(1006));
         std::vector<DWORD> first(n, 0);
         std::vector<bool> closed(n, false), suspended(n, false);
         const DWORD created = GetTickCount();

@@ -209,9 +209,11 @@ TEST(Keyboard, AltAndEachMnemonicPressesItsButton) {
         // Before any create, Termina and Espera each show their own refusal.
         RealKeys({VK_MENU, 'T'});
         EXPECT_EQ(app.TakeBox(5000), From1252("Erro ao tentar terminar processo: " + std::to_string(terminateError)));
+        app.Activate();  // the keys go to the dialog again once the box has handed it back
         RealKeys({VK_MENU, 'E'});
         EXPECT_EQ(app.TakeBox(5000),
                   From1252("Erro ao tentar esperar pelo t\xE9rmino do processo: " + std::to_string(waitError)));
+        app.Activate();
         ASSERT_TRUE(app.Type(1000, ExePath("echo_cmdline") + " via alt"));
         RealKeys({VK_MENU, 'C'});
         EXPECT_TRUE(WaitUntil([&] { return probe.Files().size() == 1; }, 10000)) << "Alt+C started nothing";
