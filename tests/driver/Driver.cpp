@@ -97,7 +97,7 @@ DialogProcess::DialogProcess(const std::string& exe, const std::string& title,
         }
         FreeEnvironmentStringsA(env);
     }
-    for (auto& [k, v] : extra) block += k + "=" + v + '\0';
+    for (auto& [k, v] : extra) block.append(k).append(1, '=').append(v).append(1, '\0');
     block += '\0';
 
     std::string commandLine = "\"" + path + "\"";
