@@ -12,6 +12,15 @@ mapfile -t files < <(sed -n 's/^  "file": "\(.*\)"$/\1/p' "$db" |
                      grep -E "^$PWD/(common|Vorlam|Bexund|Mirdun|tests)/" | sort -u)
 [ ${#files[@]} -gt 0 ] || { echo "lint: no project sources in $db" >&2; exit 2; }
 
+# A clean run leaves a stamp; with no source, header or setting changed since, nothing to do.
+stamp=$build/lint.clean
+if [ -f "$stamp" ] && [ -z "$(find common Vorlam Bexund Mirdun tests .clang-tidy "$db" -newer "$stamp" -print -quit)" ]; then
+  echo "lint: ${#files[@]} files, 0 findings (none changed since the last run)"
+  exit 0
+fi
+rm -f "$stamp"
+touch "$stamp.new"  # before the run, so that a file changed during it is linted again next time
+
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 # One report per file, so that parallel runs do not interleave their lines.
@@ -28,4 +37,5 @@ cat "$out"/*.txt | grep -vE '^[0-9]+ (warning|error)s?( and [0-9]+ (warning|erro
 findings=$(cat "$out"/*.txt | grep -cE '^[^ ].*:[0-9]+:[0-9]+: (warning|error): ' || true)
 failed=$(find "$out" -name '*.failed' | wc -l)
 echo "lint: ${#files[@]} files, $findings findings"
-[ "$failed" -eq 0 ]
+[ "$failed" -eq 0 ] || exit 1
+mv "$stamp.new" "$stamp"
