@@ -32,20 +32,20 @@ constexpr DWORD kFailed = static_cast<DWORD>(-1);
 }  // namespace
 
 const CommandTable* BexundDlg::GetCommandTable() const {
-    static const CommandRow rows[] = {
+    static constexpr CommandRow rows[] = {
         PaintRow(),
         DragIconRow(),
-        OnControl(BN_CLICKED, IDC_CREATE1, &BexundDlg::OnCreateWorker<0>),
-        OnControl(BN_CLICKED, IDC_SUSPEND1, &BexundDlg::OnSuspendWorker<0>),
-        OnControl(BN_CLICKED, IDC_RESUME1, &BexundDlg::OnResumeWorker<0>),
-        OnControl(BN_CLICKED, IDC_TERMINATE1, &BexundDlg::OnTerminateWorker<0>),
-        OnControl(BN_CLICKED, IDC_CREATE2, &BexundDlg::OnCreateWorker<1>),
-        OnControl(BN_CLICKED, IDC_SUSPEND2, &BexundDlg::OnSuspendWorker<1>),
-        OnControl(BN_CLICKED, IDC_RESUME2, &BexundDlg::OnResumeWorker<1>),
-        OnControl(BN_CLICKED, IDC_TERMINATE2, &BexundDlg::OnTerminateWorker<1>),
+        OnControl<&BexundDlg::OnCreateWorker<0>>(BN_CLICKED, IDC_CREATE1),
+        OnControl<&BexundDlg::OnSuspendWorker<0>>(BN_CLICKED, IDC_SUSPEND1),
+        OnControl<&BexundDlg::OnResumeWorker<0>>(BN_CLICKED, IDC_RESUME1),
+        OnControl<&BexundDlg::OnTerminateWorker<0>>(BN_CLICKED, IDC_TERMINATE1),
+        OnControl<&BexundDlg::OnCreateWorker<1>>(BN_CLICKED, IDC_CREATE2),
+        OnControl<&BexundDlg::OnSuspendWorker<1>>(BN_CLICKED, IDC_SUSPEND2),
+        OnControl<&BexundDlg::OnResumeWorker<1>>(BN_CLICKED, IDC_RESUME2),
+        OnControl<&BexundDlg::OnTerminateWorker<1>>(BN_CLICKED, IDC_TERMINATE2),
         kEndOfTable,
     };
-    static const CommandTable table{ModalDialog::GetCommandTable(), rows};
+    static constexpr CommandTable table{&ModalDialog::kCommands, rows};
     return &table;
 }
 

@@ -34,13 +34,14 @@ constexpr LaneSetup kLaneSetup[2] = {
 
 // One block of work: the sines of 0 to 999,999. sin is a pure built-in, so the compiler would
 // drop a call whose result is unused and work out one whose argument it knows: the volatile
-// store keeps every call, and the empty asm hides each argument.
+// store keeps every call, and the volatile read hides each argument. Both cost a cycle or two
+// beside a sine's tens of nanoseconds, and every compiler keeps them.
 void WorkBlock() {
     [[maybe_unused]] volatile double sink;
+    volatile int argument;
     for (int i = 0; i < 1000000; ++i) {
-        int n = i;
-        asm("" : "+r"(n));
-        sink = std::sin(static_cast<double>(n));
+        argument = i;
+        sink = std::sin(static_cast<double>(argument));
     }
 }
 
@@ -66,16 +67,16 @@ unsigned RaceWorker(void* parameter) {
 }  // namespace
 
 const CommandTable* MirdunDlg::GetCommandTable() const {
-    static const CommandRow rows[] = {
+    static constexpr CommandRow rows[] = {
         PaintRow(),
         DragIconRow(),
-        OnControl(BN_CLICKED, IDC_START_RACE, &MirdunDlg::OnStartRace),
-        OnControl(CBN_SELCHANGE, IDC_PRIORITY_CLASS, &MirdunDlg::OnPriorityClassChanged),
-        OnControl(CBN_SELCHANGE, IDC_LANE1_PRIORITY, &MirdunDlg::OnLanePriorityChanged<0>),
-        OnControl(CBN_SELCHANGE, IDC_LANE2_PRIORITY, &MirdunDlg::OnLanePriorityChanged<1>),
+        OnControl<&MirdunDlg::OnStartRace>(BN_CLICKED, IDC_START_RACE),
+        OnControl<&MirdunDlg::OnPriorityClassChanged>(CBN_SELCHANGE, IDC_PRIORITY_CLASS),
+        OnControl<&MirdunDlg::OnLanePriorityChanged<0>>(CBN_SELCHANGE, IDC_LANE1_PRIORITY),
+        OnControl<&MirdunDlg::OnLanePriorityChanged<1>>(CBN_SELCHANGE, IDC_LANE2_PRIORITY),
         kEndOfTable,
     };
-    static const CommandTable table{ModalDialog::GetCommandTable(), rows};
+    static constexpr CommandTable table{&ModalDialog::kCommands, rows};
     return &table;
 }
 

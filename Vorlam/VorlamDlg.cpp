@@ -14,15 +14,15 @@ PROCESS_INFORMATION ChildProcessInfo;
 }  // namespace
 
 const CommandTable* VorlamDlg::GetCommandTable() const {
-    static const CommandRow rows[] = {
+    static constexpr CommandRow rows[] = {
         PaintRow(),
         DragIconRow(),
-        OnControl(BN_CLICKED, IDC_CREATE_PROCESS, &VorlamDlg::OnCreateProcess),
-        OnControl(BN_CLICKED, IDC_TERMINATE_PROCESS, &VorlamDlg::OnTerminateProcess),
-        OnControl(BN_CLICKED, IDC_WAIT_FOR_PROCESS, &VorlamDlg::OnWaitForProcess),
+        OnControl<&VorlamDlg::OnCreateProcess>(BN_CLICKED, IDC_CREATE_PROCESS),
+        OnControl<&VorlamDlg::OnTerminateProcess>(BN_CLICKED, IDC_TERMINATE_PROCESS),
+        OnControl<&VorlamDlg::OnWaitForProcess>(BN_CLICKED, IDC_WAIT_FOR_PROCESS),
         kEndOfTable,
     };
-    static const CommandTable table{ModalDialog::GetCommandTable(), rows};
+    static constexpr CommandTable table{&ModalDialog::kCommands, rows};
     return &table;
 }
 

@@ -1,7 +1,5 @@
 #include "Application.h"
 
-#include <cstring>
-
 #include "ModalDialog.h"
 #include "WorkerThread.h"
 
@@ -15,13 +13,16 @@ Application::~Application() {
 
 int Application::Run(HINSTANCE instance) {
     instance_ = instance;
-    char path[MAX_PATH] = "";
-    GetModuleFileNameA(nullptr, path, MAX_PATH);
-    const char* base = path;
-    for (const char* p = path; *p; ++p)
-        if (*p == '\\' || *p == '/') base = p + 1;
-    lstrcpynA(name_, base, MAX_PATH);
-    if (char* dot = std::strrchr(name_, '.')) *dot = '\0';
+    wchar_t path[MAX_PATH] = L"";
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    const wchar_t* base = path;
+    for (const wchar_t* p = path; *p; ++p)
+        if (*p == L'\\' || *p == L'/') base = p + 1;
+    lstrcpynW(name_, base, MAX_PATH);
+    wchar_t* dot = nullptr;
+    for (wchar_t* p = name_; *p; ++p)
+        if (*p == L'.') dot = p;
+    if (dot) *dot = L'\0';
 
     if (InitInstance()) {
         MSG msg;
@@ -50,7 +51,13 @@ int ShowMessage(const char* text, UINT type, UINT helpContext) {
     Application* app = Application::Current();
     HWND owner = app && app->MainWindow() ? app->MainWindow()->Window() : nullptr;
     if ((type & MB_ICONMASK) == 0 && (type & MB_TYPEMASK) == MB_OK) type |= MB_ICONEXCLAMATION;
-    return MessageBoxA(owner, text, app ? app->Name() : "", type);
+    // One byte of 1252 is one UTF-16 unit.
+    constexpr int kLongest = 1023;
+    wchar_t shown[kLongest + 1];
+    int length = lstrlenA(text);
+    int n = MultiByteToWideChar(1252, 0, text, length < kLongest ? length : kLongest, shown, kLongest);
+    shown[n > 0 ? n : 0] = L'\0';
+    return MessageBoxW(owner, shown, app ? app->Name() : L"", type);
 }
 
 HICON LoadAppIcon(Application& app, UINT iconId) {

@@ -19,8 +19,9 @@ public:
     virtual int ExitInstance() { return 0; }
 
     HINSTANCE Instance() const { return instance_; }
-    // The program file's name without folder and extension: the title of its message boxes.
-    const char* Name() const { return name_; }
+    // The program file's name without folder and extension: the title of its message boxes. Read
+    // as UTF-16, so that a name with letters outside the system's code page keeps them.
+    const wchar_t* Name() const { return name_; }
     ModalDialog* MainWindow() const { return mainWindow_; }
 
     // The help command: the programs have no help content, so it shows nothing.
@@ -33,7 +34,7 @@ private:
     static Application* current_;
     HINSTANCE instance_ = nullptr;
     ModalDialog* mainWindow_ = nullptr;
-    char name_[MAX_PATH] = "";
+    wchar_t name_[MAX_PATH] = L"";
 };
 
 constexpr UINT kHelpCommand = 57670;
@@ -43,7 +44,8 @@ void SetMainWindow(Application& app, ModalDialog& dialog);
 INT_PTR RunModal(ModalDialog& dialog);
 
 // A message box owned by the main window, titled with the application's name. A box of type 0
-// (MB_OK) that names no icon gets the exclamation mark.
+// (MB_OK) that names no icon gets the exclamation mark. The text is Windows-1252, as every text
+// of the programs is; it is shown through UTF-16, so it reads the same under every code page.
 int ShowMessage(const char* text, UINT type = MB_OK, UINT helpContext = 0);
 
 HICON LoadAppIcon(Application& app, UINT iconId);

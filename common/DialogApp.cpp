@@ -1,10 +1,10 @@
 #include "DialogApp.h"
 
 const CommandTable* DialogAppCommandTable() {
-    static const CommandRow rows[] = {
-        CommandRowFor(WM_COMMAND, 0, kHelpCommand, kHelpCommand, &Application::OnHelp),
+    static constexpr CommandRow rows[] = {
+        CommandRowFor<&Application::OnHelp>(WM_COMMAND, 0, kHelpCommand, kHelpCommand),
         kEndOfTable,
     };
-    static const CommandTable table{nullptr, rows};
+    static constexpr CommandTable table{nullptr, rows};
     return &table;
 }

@@ -11,9 +11,9 @@ public:
     explicit MainDialog(HWND parent);
 
     // The first two rows of every main dialog's command table.
-    static CommandRow PaintRow() { return CommandRowFor(WM_PAINT, 0, 0, 0, &MainDialog::OnPaint); }
-    static CommandRow DragIconRow() {
-        return CommandRowFor(WM_QUERYDRAGICON, 0, 0, 0, &MainDialog::OnQueryDragIcon);
+    static constexpr CommandRow PaintRow() { return CommandRowFor<&MainDialog::OnPaint>(WM_PAINT, 0, 0, 0); }
+    static constexpr CommandRow DragIconRow() {
+        return CommandRowFor<&MainDialog::OnQueryDragIcon>(WM_QUERYDRAGICON, 0, 0, 0);
     }
 
 protected:

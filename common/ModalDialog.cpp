@@ -23,30 +23,60 @@ void PrepareClassesFor(HMODULE module, UINT templateId) {
     registered = init && init(&classes);
 }
 
+// The dialog whose window is being made, and the dialogs whose windows exist. The procedure finds
+// its dialog here by window handle, never through a value that another program can send (the
+// initial-dialog message's parameter) or write (the window's own data).
+ModalDialog* g_creating = nullptr;
+constexpr int kMaxLiveDialogs = 8;
+struct LiveDialog {
+    HWND hwnd;
+    ModalDialog* dialog;
+};
+LiveDialog g_live[kMaxLiveDialogs];
+
+ModalDialog* LiveDialogOf(HWND hwnd) {
+    for (const LiveDialog& d : g_live)
+        if (d.hwnd == hwnd) return d.dialog;
+    return nullptr;
+}
+
+void SetLiveDialog(HWND hwnd, ModalDialog* dialog) {
+    HWND wanted = dialog ? nullptr : hwnd;  // a free entry, or the one to clear
+    for (LiveDialog& d : g_live)
+        if (d.hwnd == wanted) {
+            d = {dialog ? hwnd : nullptr, dialog};
+            return;
+        }
+}
+
 }  // namespace
 
-const CommandTable* ModalDialog::GetCommandTable() const {
-    static const CommandRow rows[] = {
-        CommandRowFor(WM_COMMAND, BN_CLICKED, IDOK, IDOK, &ModalDialog::OnOK),
-        CommandRowFor(WM_COMMAND, BN_CLICKED, IDCANCEL, IDCANCEL, &ModalDialog::OnCancel),
-        kEndOfTable,
-    };
-    static const CommandTable table{nullptr, rows};
-    return &table;
-}
+constinit const CommandRow ModalDialog::kRows[] = {
+    OnControl<&ModalDialog::OnOK>(BN_CLICKED, IDOK),
+    OnControl<&ModalDialog::OnCancel>(BN_CLICKED, IDCANCEL),
+    kEndOfTable,
+};
+constinit const CommandTable ModalDialog::kCommands{nullptr, kRows};
 
 INT_PTR ModalDialog::DoModal() {
     HMODULE module = GetModuleHandleA(nullptr);
     PrepareClassesFor(module, templateId_);
-    return DialogBoxParamA(module,
-                           MAKEINTRESOURCEA(templateId_), parent_, &ModalDialog::Procedure,
-                           reinterpret_cast<LPARAM>(this));
+    g_creating = this;
+    INT_PTR result = DialogBoxParamA(module, MAKEINTRESOURCEA(templateId_), parent_, &ModalDialog::Procedure, 0);
+    g_creating = nullptr;
+    // The window is gone: no message can reach it any more.
+    if (hwnd_) SetLiveDialog(hwnd_, nullptr);
+    hwnd_ = nullptr;
+    return result;
 }
 
 INT_PTR CALLBACK ModalDialog::Procedure(HWND hwnd, UINT message, WPARAM w, LPARAM l) {
     if (message == WM_INITDIALOG) {
-        auto* self = reinterpret_cast<ModalDialog*>(l);
-        SetWindowLongPtrA(hwnd, DWLP_USER, l);
+        // The system's own comes once, while the window is being made; any other is ignored.
+        ModalDialog* self = g_creating;
+        if (!self || LiveDialogOf(hwnd)) return FALSE;
+        g_creating = nullptr;
+        SetLiveDialog(hwnd, self);
         self->hwnd_ = hwnd;
         // A failure box during start-up runs a modal loop: no command may run inside it.
         self->handlerRunning_ = true;
@@ -54,11 +84,8 @@ INT_PTR CALLBACK ModalDialog::Procedure(HWND hwnd, UINT message, WPARAM w, LPARA
         self->handlerRunning_ = false;
         return focusDefault;
     }
-    auto* self = reinterpret_cast<ModalDialog*>(GetWindowLongPtrA(hwnd, DWLP_USER));
-    if (!self) return FALSE;
-    INT_PTR result = self->Dispatch(message, w, l);
-    if (message == WM_NCDESTROY) self->hwnd_ = nullptr;
-    return result;
+    ModalDialog* self = LiveDialogOf(hwnd);
+    return self ? self->Dispatch(message, w, l) : FALSE;
 }
 
 INT_PTR ModalDialog::Dispatch(UINT message, WPARAM w, LPARAM l) {
@@ -96,9 +123,9 @@ INT_PTR ModalDialog::Invoke(CommandTarget* target, const CommandRow& row) {
     defaultRequested_ = false;
     INT_PTR result = TRUE;
     if (row.form == HandlerForm::Icon)
-        result = reinterpret_cast<INT_PTR>((target->*row.onIcon)());
+        result = reinterpret_cast<INT_PTR>(row.onIcon(*target));
     else
-        (target->*row.onVoid)();
+        row.onVoid(*target);
     return defaultRequested_ ? FALSE : result;
 }
 

@@ -29,7 +29,9 @@ public:
     // Returns the code that ended the dialog, or -1 when it could not be created.
     INT_PTR DoModal();
 
-    const CommandTable* GetCommandTable() const override;
+    const CommandTable* GetCommandTable() const override { return &kCommands; }
+    // OK and Cancel; the base of every dialog's own table.
+    static const CommandTable kCommands;
 
     // Where commands that no row of the dialog's tables matches go next (the application).
     void SetCommandFallback(CommandTarget* target) { fallback_ = target; }
@@ -48,6 +50,7 @@ protected:
     void Default() { defaultRequested_ = true; }
 
 private:
+    static const CommandRow kRows[];
     static INT_PTR CALLBACK Procedure(HWND hwnd, UINT message, WPARAM w, LPARAM l);
     INT_PTR Dispatch(UINT message, WPARAM w, LPARAM l);
     INT_PTR Invoke(CommandTarget* target, const CommandRow& row);

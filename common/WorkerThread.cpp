@@ -1,7 +1,5 @@
 #include "WorkerThread.h"
 
-#include <new>
-
 WorkerFaultCheck g_workerFaults = nullptr;
 WorkerStepHook g_workerSteps = nullptr;
 
@@ -66,11 +64,17 @@ WorkerThread::~WorkerThread() {
     if (handle_) CloseHandle(handle_);
 }
 
+void* WorkerThread::operator new(size_t size) noexcept {
+    return InjectedFault(WorkerCall::Allocate) ? nullptr : HeapAlloc(GetProcessHeap(), 0, size);
+}
+
+void WorkerThread::operator delete(void* p) noexcept { HeapFree(GetProcessHeap(), 0, p); }
+
 WorkerThread* StartWorkerThread(WorkerProc proc, void* parameter, int priority, unsigned stackSize,
                                 DWORD flags, SECURITY_ATTRIBUTES* security) {
     SafePointSlot();
     // Called from window procedures: a failed allocation is a failed creation, never a throw.
-    auto* w = new (std::nothrow) WorkerThread;
+    auto* w = new WorkerThread;
     if (!w) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;

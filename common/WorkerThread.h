@@ -43,6 +43,10 @@ private:
 
     WorkerThread() = default;
     ~WorkerThread();
+    // From the process heap, and non-throwing: `new` gives null when the heap has no room, and
+    // brings in none of the C++ runtime's exception machinery.
+    static void* operator new(size_t size) noexcept;
+    static void operator delete(void* p) noexcept;
 
     WorkerProc proc_ = nullptr;
     void* parameter_ = nullptr;
@@ -87,7 +91,7 @@ private:
 // Test seams; shipped programs set neither.
 // Asked in place of each operation's system call whether that call should fail instead; it sets
 // the last error itself. The operation's own clean-up runs as after a real failure.
-enum class WorkerCall { Create, Resume, Suspend, Terminate };
+enum class WorkerCall { Create, Resume, Suspend, Terminate, Allocate };
 using WorkerFaultCheck = bool (*)(WorkerCall call);
 extern WorkerFaultCheck g_workerFaults;
 // Told of the moments a test may want to hold: a worker's start-up and each of its window calls

@@ -1,24 +1,80 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need on Debian or Ubuntu, and nothing when it is all there.
+# Each step says what it installs and how much there is to download; the package manager's own
+# output goes to a log file, whose last lines are shown when a step fails.
 set -euo pipefail
 
-need=()
-have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
+# What for, and the packages.
+groups=(
+  "the build tools|cmake make"
+  "the 32-bit and 64-bit cross compilers|g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-i686"
+  "clang and LLVM: resource compiler, second compiler and lint|llvm clang lld clang-tidy"
+  "Wine with its 32-bit and 64-bit parts|wine wine32:i386 wine64 fonts-wine libfreetype6:i386"
+  "the headless display and its screenshots|xvfb xauth x11-utils imagemagick"
+  "the test framework's sources and the page converter|googletest python3-markdown"
+  "the locale data|locales"
+)
+# The code pages the tests run under besides 1252 come from these Unix locales.
+locales=(ru_RU.UTF-8 el_GR.UTF-8 ja_JP.UTF-8)
 
-pkgs=(cmake make g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-i686
-      googletest xvfb xauth x11-utils imagemagick wine wine32:i386 fonts-wine libfreetype6:i386)
-for p in "${pkgs[@]}"; do have_pkg "$p" || need+=("$p"); done
-# The 64-bit Wine loader for the x86_64 suite; clang with lld and llvm-windres for the clang build,
-# clang-tidy for the lint step.
-for p in wine64 clang lld llvm clang-tidy; do have_pkg "$p" || need+=("$p"); done
-[ ${#need[@]} -eq 0 ] && exit 0
+have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
+have_locale() { locale -a 2>/dev/null | grep -qix "${1%.UTF-8}.utf8"; }
+
+steps=()  # "what|missing packages"
+for g in "${groups[@]}"; do
+  missing=()
+  for p in ${g#*|}; do have_pkg "$p" || missing+=("$p"); done
+  [ ${#missing[@]} -gt 0 ] && steps+=("${g%%|*}|${missing[*]}")
+done
+missing_locales=()
+for l in "${locales[@]}"; do have_locale "$l" || missing_locales+=("$l"); done
+[ ${#steps[@]} -eq 0 ] && [ ${#missing_locales[@]} -eq 0 ] && exit 0
 
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-echo "Installing: ${need[*]}" >&2
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
-  $SUDO dpkg --add-architecture i386
-fi
+home=${HOME:-$(getent passwd "$(id -u)" | cut -d: -f6)}
+log=${XDG_CACHE_HOME:-$home/.cache}/process-thread-lab/setup.log
+mkdir -p "$(dirname "$log")"
+: >"$log"
+total=$((${#steps[@]} + 1 + (${#missing_locales[@]} > 0 ? 1 : 0)))
+n=0
+step() {
+  n=$((n + 1))
+  echo "Setting up ($n/$total): $*" >&2
+}
+failed() {
+  echo "Setting up failed. The last lines of $log:" >&2
+  tail -n 25 "$log" >&2
+  exit 1
+}
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${need[@]}" >/dev/null
+
+echo "This machine lacks some of what the programs and tests need; the package manager's output goes to $log" >&2
+step "updating the package lists"
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  $SUDO dpkg --add-architecture i386 >>"$log" 2>&1 || failed
+fi
+$SUDO apt-get update >>"$log" 2>&1 || failed
+for s in "${steps[@]}"; do
+  read -r -a pkgs <<<"${s#*|}"
+  size=$($SUDO apt-get install --assume-no --no-install-recommends "${pkgs[@]}" 2>/dev/null |
+         sed -n 's/^Need to get \([^/]*\) of archives.*/\1/p; s/^Need to get \([^ ]* [^ ]*\)\/.*/\1/p' | head -n 1 || true)
+  step "installing ${s%%|*}${size:+ ($size to download)}"
+  $SUDO apt-get install -y --no-install-recommends "${pkgs[@]}" >>"$log" 2>&1 || failed
+done
+if [ ${#missing_locales[@]} -gt 0 ]; then
+  step "making the locales ${missing_locales[*]} (some seconds)"
+  # Debian makes the locales listed in /etc/locale.gen; Ubuntu's locale-gen also takes names.
+  for l in "${missing_locales[@]}"; do
+    if grep -q "^# *$l UTF-8" /etc/locale.gen 2>/dev/null; then
+      $SUDO sed -i "s/^# *$l UTF-8/$l UTF-8/" /etc/locale.gen
+    elif ! grep -q "^$l UTF-8" /etc/locale.gen 2>/dev/null; then
+      echo "$l UTF-8" | $SUDO tee -a /etc/locale.gen >/dev/null
+    fi
+  done
+  $SUDO locale-gen --keep-existing >>"$log" 2>&1 || true
+  still=()
+  for l in "${missing_locales[@]}"; do have_locale "$l" || still+=("$l"); done
+  if [ ${#still[@]} -gt 0 ]; then $SUDO locale-gen "${still[@]}" >>"$log" 2>&1 || failed; fi
+fi
+echo "Setting up done." >&2

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 std::string BuildFolder() {
     char path[MAX_PATH] = "";
@@ -25,6 +26,21 @@ void ChooseListEntry(HWND dialog, int listId, int index) {
     HWND list = GetDlgItem(dialog, listId);
     SendMessageW(list, CB_SETCURSEL, index, 0);
     PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(listId, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+}
+
+void ChooseWithKeys(HWND dialog, int listId, int index) {
+    HWND list = GetDlgItem(dialog, listId);
+    auto selection = [&] { return static_cast<int>(SendMessageW(list, CB_GETCURSEL, 0, 0)); };
+    int count = static_cast<int>(SendMessageW(list, CB_GETCOUNT, 0, 0));
+    for (int presses = 0; presses <= count + 1; ++presses) {
+        int current = selection();
+        if (current == index) return;
+        WORD vk = current < index ? VK_DOWN : VK_UP;
+        UINT scan = MapVirtualKeyW(vk, MAPVK_VK_TO_VSC);
+        PostMessageW(list, WM_KEYDOWN, vk, 1 | (scan << 16));
+        PostMessageW(list, WM_KEYUP, vk, 1 | (scan << 16) | (3u << 30));
+        if (!WaitUntil([&] { return selection() != current; }, 5000, 2)) return;
+    }
 }
 
 std::wstring From1252(const std::string& text) {
@@ -80,11 +96,63 @@ std::vector<std::wstring> ReadItems(HWND list, UINT count, UINT lengthOf, UINT t
 
 }  // namespace
 
+void RealKeys(std::initializer_list<WORD> keys) {
+    std::vector<INPUT> inputs;
+    auto key = [&](WORD vk, DWORD flags) {
+        INPUT in{};
+        in.type = INPUT_KEYBOARD;
+        in.ki.wVk = vk;
+        in.ki.wScan = static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
+        in.ki.dwFlags = flags;
+        inputs.push_back(in);
+    };
+    for (WORD vk : keys) key(vk, 0);
+    for (auto it = keys.end(); it != keys.begin();) key(*--it, KEYEVENTF_KEYUP);
+    SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+
+void RealClick(HWND window) {
+    RECT r;
+    GetWindowRect(window, &r);
+    const POINT target{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+    INPUT in[2]{};
+    for (INPUT& i : in) i.type = INPUT_MOUSE;
+    // The pointer first, so that the press lands where it has arrived.
+    in[0].mi.dx = (target.x * 65536 + sw / 2) / sw;
+    in[0].mi.dy = (target.y * 65536 + sh / 2) / sh;
+    in[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    SendInput(1, in, sizeof(INPUT));
+    WaitUntil(
+        [&] {
+            POINT at;
+            return GetCursorPos(&at) && std::abs(at.x - target.x) <= 1 && std::abs(at.y - target.y) <= 1;
+        },
+        2000, 10);
+    in[0].mi = {};
+    in[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    in[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(2, in, sizeof(INPUT));
+}
+
 DialogProcess::DialogProcess(const std::string& exe, const std::string& title,
                              const Environment& extra, DWORD creationFlags) {
     std::string path = exe.find('\\') == std::string::npos && exe.find('/') == std::string::npos
                            ? BuildFolder() + "\\" + exe
                            : exe;
+    int n = MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, nullptr, 0);
+    std::wstring wide(n > 0 ? n - 1 : 0, L'\0');
+    if (n > 1) MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide.data(), n);
+    Start(wide, title, extra, creationFlags);
+}
+
+DialogProcess::DialogProcess(const std::wstring& path, const std::string& title, const Environment& extra,
+                             DWORD creationFlags) {
+    Start(path, title, extra, creationFlags);
+}
+
+void DialogProcess::Start(const std::wstring& path, const std::string& title, const Environment& extra,
+                          DWORD creationFlags) {
     // The current environment with the extra variables set.
     std::string block;
     if (char* env = GetEnvironmentStringsA()) {
@@ -100,10 +168,11 @@ DialogProcess::DialogProcess(const std::string& exe, const std::string& title,
     for (auto& [k, v] : extra) block.append(k).append(1, '=').append(v).append(1, '\0');
     block += '\0';
 
-    std::string commandLine = "\"" + path + "\"";
-    STARTUPINFOA startup{};
+    std::wstring commandLine = L"\"" + path + L"\"";
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
-    if (!CreateProcessA(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, creationFlags,
+    // The block stays in the ANSI form: the variables the tests set are plain ASCII.
+    if (!CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, creationFlags,
                         block.data(), nullptr, &startup, &info_))
         return;
     std::wstring wanted = From1252(title);
@@ -167,6 +236,13 @@ HWND DialogProcess::FocusWindow() const {
     DWORD thread = GetWindowThreadProcessId(dialog_, nullptr);
     if (GetGUIThreadInfo(thread, &gui) && gui.hwndFocus) return gui.hwndFocus;
     return dialog_;
+}
+
+HWND DialogProcess::FocusOrNull() const {
+    GUITHREADINFO gui{};
+    gui.cbSize = sizeof gui;
+    DWORD thread = GetWindowThreadProcessId(dialog_, nullptr);
+    return GetGUIThreadInfo(thread, &gui) ? gui.hwndFocus : nullptr;
 }
 
 void DialogProcess::Activate() {
@@ -302,10 +378,12 @@ LPCSTR DialogProcess::BoxIcon(HWND box) const {
     return result;
 }
 
-bool DialogProcess::CaptionShowsIcon(HICON icon) const {
-    int cx = GetSystemMetrics(SM_CXSMICON), cy = GetSystemMetrics(SM_CYSMICON);
+namespace {
+
+// Where the icon, drawn at cx by cy, shows among the pixels of a w-wide picture: its opaque
+// pixels (those it draws alike on black and on white) all match. {-1, -1} when nowhere.
+POINT FindIcon(HICON icon, int cx, int cy, const std::vector<COLORREF>& picture, int w) {
     HDC screen = GetDC(nullptr);
-    // The icon drawn on black and on white: where both agree, the icon is opaque.
     std::vector<COLORREF> drawn[2];
     for (int i = 0; i < 2; ++i) {
         HDC memory = CreateCompatibleDC(screen);
@@ -319,27 +397,63 @@ bool DialogProcess::CaptionShowsIcon(HICON icon) const {
         DeleteObject(bitmap);
         DeleteDC(memory);
     }
-    RECT window;
-    GetWindowRect(dialog_, &window);
-    int w = window.right - window.left;
-    int h = GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME) * 2 + 4;
-    std::vector<COLORREF> caption = Capture(screen, window.left, window.top, w, h);
     ReleaseDC(nullptr, screen);
+    int h = w > 0 ? static_cast<int>(picture.size()) / w : 0;
     int opaque = 0;
     for (size_t p = 0; p < drawn[0].size(); ++p) opaque += drawn[0][p] == drawn[1][p];
-    if (opaque == 0) return false;
+    if (opaque == 0) return {-1, -1};
     for (int y = 0; y + cy <= h; ++y)
         for (int x = 0; x + cx <= w; ++x) {
             bool match = true;
             for (int j = 0; j < cy && match; ++j)
                 for (int i = 0; i < cx && match; ++i) {
                     size_t p = static_cast<size_t>(j * cx + i);
-                    if (drawn[0][p] == drawn[1][p] && caption[static_cast<size_t>((y + j) * w + x + i)] != drawn[0][p])
+                    if (drawn[0][p] == drawn[1][p] && picture[static_cast<size_t>((y + j) * w + x + i)] != drawn[0][p])
                         match = false;
                 }
-            if (match) return true;
+            if (match) return {x, y};
         }
-    return false;
+    return {-1, -1};
+}
+
+}  // namespace
+
+bool DialogProcess::CaptionShowsIcon(HICON icon) const {
+    RECT window;
+    GetWindowRect(dialog_, &window);
+    int w = window.right - window.left;
+    int h = GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME) * 2 + 4;
+    HDC screen = GetDC(nullptr);
+    std::vector<COLORREF> caption = Capture(screen, window.left, window.top, w, h);
+    ReleaseDC(nullptr, screen);
+    return FindIcon(icon, GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), caption, w).x >= 0;
+}
+
+std::vector<COLORREF> DialogProcess::ClientPixels() const {
+    RECT r;
+    GetClientRect(dialog_, &r);
+    POINT origin{0, 0};
+    ClientToScreen(dialog_, &origin);
+    HDC screen = GetDC(nullptr);
+    std::vector<COLORREF> pixels = Capture(screen, origin.x, origin.y, r.right, r.bottom);
+    ReleaseDC(nullptr, screen);
+    return pixels;
+}
+
+POINT DialogProcess::ClientIconPosition(HICON icon) const {
+    RECT r;
+    GetClientRect(dialog_, &r);
+    return FindIcon(icon, GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), ClientPixels(), r.right);
+}
+
+LRESULT DialogProcess::AskInside(UINT message, WPARAM wParam) const {
+    std::wstring name = std::to_wstring(Pid());
+    HWND probe = FindWindowExW(HWND_MESSAGE, nullptr, L"DialogProbe", name.c_str());
+    DWORD_PTR answer = 0;
+    if (!probe || !SendMessageTimeoutW(probe, WM_APP + 1, message, static_cast<LPARAM>(wParam), SMTO_NORMAL, 5000,
+                                       &answer))
+        return -3;
+    return static_cast<LRESULT>(answer);
 }
 
 void DialogProcess::PressOk(HWND box) {

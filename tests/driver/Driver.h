@@ -3,6 +3,7 @@
 // types, presses keys, reads controls and message boxes, and watches the process end.
 #include <windows.h>
 
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,9 +17,14 @@ std::string ExePath(const std::string& name);
 // The entries that counting from 1 to n leaves in a list sorted as text ("1", "10", "2", ...).
 std::vector<std::wstring> CountedEntries(size_t n);
 
-// A user's choice in a drop-down list, as the list itself makes it: the selection, then the
-// notification to the dialog.
+// A choice in a drop-down list made for the user: the selection, then the notification to the
+// dialog (also "no selection", index -1, which no user can make).
 void ChooseListEntry(HWND dialog, int listId, int index);
+
+// A user's choice in a closed drop-down list, with the arrow keys from the entry it shows: each
+// key moves the selection by one, and the list tells the dialog. Returns once the list shows the
+// entry (or a key moved nothing).
+void ChooseWithKeys(HWND dialog, int listId, int index);
 
 // The whole file's bytes; empty when it cannot be read.
 std::string ReadWholeFile(const std::string& path);
@@ -37,6 +43,12 @@ bool WaitUntil(Check check, DWORD timeoutMs, DWORD pollMs = 20) {
     }
 }
 
+// Real input, as the keyboard and the mouse make it, to whatever window the system routes it:
+// the keys are pressed in order and released in reverse ({VK_MENU, 'C'} is Alt+C).
+void RealKeys(std::initializer_list<WORD> keys);
+// A left click in the middle of the window, at its place on the screen.
+void RealClick(HWND window);
+
 class DialogProcess {
 public:
     using Environment = std::vector<std::pair<std::string, std::string>>;
@@ -44,6 +56,9 @@ public:
     // Starts BuildFolder()\exe (or exe when it is a full path) and waits for its dialog titled
     // `title` to answer. On failure Dialog() is null.
     DialogProcess(const std::string& exe, const std::string& title, const Environment& extra = {},
+                  DWORD creationFlags = 0);
+    // The same for a full path that may hold letters outside the system's code page.
+    DialogProcess(const std::wstring& path, const std::string& title, const Environment& extra = {},
                   DWORD creationFlags = 0);
     ~DialogProcess();
     DialogProcess(const DialogProcess&) = delete;
@@ -68,6 +83,8 @@ public:
     // Key presses go to the given window, or to the one that has the input focus in the program.
     // Focus needs the dialog to be the active window, so tests that rely on it run alone.
     HWND FocusWindow() const;
+    // The window that has the input focus in the program, null when none has.
+    HWND FocusOrNull() const;
     void Activate();
     void PressKey(WORD vk, HWND target = nullptr);
     void PressAltF4(HWND target = nullptr);
@@ -90,6 +107,15 @@ public:
     // Whether the dialog's caption shows this icon at the small icon size, found pixel by pixel
     // among the caption's pixels on the screen.
     bool CaptionShowsIcon(HICON icon) const;
+    // Where the client area shows this icon at the large icon size, in client coordinates;
+    // {-1, -1} when it is not there.
+    POINT ClientIconPosition(HICON icon) const;
+    // The client area's pixels as the screen shows them.
+    std::vector<COLORREF> ClientPixels() const;
+    // The dialog's own answer to `message` with `wParam`, asked inside its process through the
+    // probe of the test copies in build/seamed/ (seams/DialogProbe.cpp): 128 for the program's
+    // icon, 0 for none, -1 for another icon; -3 when the probe does not answer.
+    LRESULT AskInside(UINT message, WPARAM wParam) const;
     void PressOk(HWND box);
     // Waits for a box, returns its text and closes it ("" when none came).
     std::wstring TakeBox(DWORD timeoutMs = 10000);
@@ -100,6 +126,8 @@ public:
     bool WaitForExit(DWORD timeoutMs, DWORD* code = nullptr) const;
 
 private:
+    void Start(const std::wstring& path, const std::string& title, const Environment& extra, DWORD creationFlags);
+
     PROCESS_INFORMATION info_{};
     HWND dialog_ = nullptr;
 };

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <random>
 #include <set>
@@ -100,22 +101,37 @@ TEST_F(Bexund, StartsWithBothSlotsEmpty) {
     }
 }
 
+// How far a gap between two entries may be from a second: the poll, and a loaded machine.
+constexpr DWORD kTickToleranceMs = 200;
+
 TEST_F(Bexund, CreateCountsAboutOnceASecondAndLeavesTheOtherSlotAlone) {
+    int largestMiss = 0;
     for (int i = 0; i < 2; ++i) {
         const SlotIds& s = kSlots[i];
         const SlotIds& other = kSlots[1 - i];
         size_t otherBefore = Count(other);
         std::string otherState = ButtonState(other);
         Press(s.create);
+        DWORD at[5] = {GetTickCount()};
         EXPECT_EQ(ButtonState(s), "live") << s.name;
-        EXPECT_TRUE(StaysAt(s, 0, 600)) << "the first entry comes after about a second";
-        ASSERT_TRUE(WaitForCount(s, 3));
-        EXPECT_EQ(app->ListEntries(s.list), Counted(3)) << s.name;
+        // The moment each of the first four entries shows, from the create on.
+        for (size_t n = 1; n <= 4; ++n) {
+            ASSERT_TRUE(WaitUntil([&] { return Count(s) >= n; }, 3000, 5)) << s.name << " entry " << n;
+            at[n] = GetTickCount();
+            EXPECT_EQ(Count(s), n) << s.name << ": more than one entry at a time";
+        }
+        for (int n = 1; n <= 4; ++n) {
+            EXPECT_NEAR(static_cast<double>(at[n] - at[n - 1]), 1000.0, kTickToleranceMs)
+                << s.name << ": entry " << n << " after " << at[n] - at[n - 1] << " ms";
+            largestMiss = std::max(largestMiss, std::abs(static_cast<int>(at[n] - at[n - 1]) - 1000));
+        }
+        EXPECT_EQ(app->ListEntries(s.list), Counted(4)) << s.name;
         EXPECT_EQ(ButtonState(other), otherState) << "other slot's buttons";
         if (i == 0) {
             EXPECT_EQ(Count(other), otherBefore) << "other slot's list";
         }
     }
+    RecordProperty("largestMissMs", largestMiss);
 }
 
 TEST_F(Bexund, TwelveEntriesReadInTextOrder) {
@@ -174,10 +190,12 @@ TEST_F(Bexund, SuspendPastTheSystemsLimitIsReportedAndTheWorkerStaysSuspended) {
     const SlotIds& s = kSlots[0];
     Press(s.create);
     ASSERT_TRUE(WaitForCount(s, 1));
-    for (int i = 0; i < accepted; ++i) app->Click(s.suspend);
-    EXPECT_TRUE(app->Answers());
+    // Each press handled before the next: a refused one would keep its box open.
+    for (int i = 1; i <= accepted; ++i) {
+        ASSERT_TRUE(app->ClickAndWait(s.suspend, 3000)) << "suspend " << i << " of " << accepted << " refused";
+    }
     EXPECT_TRUE(app->Boxes().empty());
-    app->Click(s.suspend);
+    ASSERT_TRUE(app->Click(s.suspend));
     EXPECT_EQ(app->TakeBox(), Failure("Erro ao tentar suspender thread1", error));
     size_t n = Count(s);
     EXPECT_TRUE(StaysAt(s, n));
@@ -250,61 +268,142 @@ TEST(BexundClosing, EveryWayEndsPromptlyWhateverTheWorkersDo) {
         {"Enter", [](DialogProcess& a) { a.PressKey(VK_RETURN, a.Item(1005)); }},
         {"Close", [](DialogProcess& a) { a.CloseCommand(); }},
     };
+    // Moments after the first entry of slot 1: sleeping, around the next tick (when both workers
+    // add), and with both workers suspended.
     struct Moment {
         const char* name;
-        DWORD afterCreateMs;
+        int afterFirstMs;
         bool suspend;
-    } moments[] = {{"sleeping", 400, false}, {"adding", 1000, false}, {"suspended", 1200, true}};
+    } moments[] = {{"sleeping", 500, false},   {"adding, -40 ms", 960, false}, {"adding, -10 ms", 990, false},
+                   {"adding, +5 ms", 1005, false}, {"adding, +30 ms", 1030, false}, {"suspended", 1300, true}};
+    const size_t n = std::size(moments);
+    auto count = [](DialogProcess& a, int list) { return SendMessageW(a.Item(list), LB_GETCOUNT, 0, 0); };
     for (const Way& way : ways) {
-        for (const Moment& m : moments) {
-            DialogProcess app(BuildFolder() + "\\Bexund.exe", "Bexund");
-            ASSERT_TRUE(app.Dialog());
-            app.Click(1001);
-            app.Click(1006);
-            Sleep(m.afterCreateMs);
-            if (m.suspend) {
-                app.Click(1002);
-                app.Click(1007);
+        // One program for each moment, all at once.
+        std::vector<std::unique_ptr<DialogProcess>> apps;
+        for (size_t m = 0; m < n; ++m) {
+            apps.push_back(std::make_unique<DialogProcess>(BuildFolder() + "\\Bexund.exe", "Bexund"));
+            ASSERT_TRUE(apps.back()->Dialog());
+        }
+        for (auto& app : apps) ASSERT_TRUE(app->ClickAndWait(1001) && app->ClickAndWait(1006));
+        std::vector<DWORD> first(n, 0);
+        std::vector<bool> closed(n, false), suspended(n, false);
+        const DWORD created = GetTickCount();
+        for (size_t done = 0; done < n;) {
+            ASSERT_LT(GetTickCount() - created, 10000u) << way.name << ": a worker never added its first entry";
+            for (size_t m = 0; m < n; ++m) {
+                DialogProcess& app = *apps[m];
+                const Moment& moment = moments[m];
+                std::string what = std::string(way.name) + " while " + moment.name;
+                if (closed[m]) continue;
+                if (!first[m]) {
+                    if (count(app, 1000) >= 1) first[m] = GetTickCount();
+                    continue;
+                }
+                DWORD since = GetTickCount() - first[m];
+                if (moment.suspend && since >= 200 && !suspended[m]) {
+                    ASSERT_TRUE(app.ClickAndWait(1002) && app.ClickAndWait(1007)) << what;
+                    ASSERT_TRUE(app.Boxes().empty()) << what;
+                    suspended[m] = true;
+                    continue;
+                }
+                if (since < static_cast<DWORD>(moment.afterFirstMs)) continue;
+                // Both workers live; the suspended ones have let their tick pass without adding.
+                ASSERT_TRUE(app.IsEnabled(1004) && app.IsEnabled(1009)) << what;
+                ASSERT_GE(count(app, 1005), 1) << what;
+                if (moment.suspend) {
+                    ASSERT_EQ(count(app, 1000), 1) << what << ": slot 1 added while suspended";
+                    ASSERT_LE(count(app, 1005), 2) << what;
+                } else if (moment.afterFirstMs < 900) {
+                    ASSERT_EQ(count(app, 1000), 1) << what << ": the next tick came early";
+                }
+                way.close(app);
+                closed[m] = true;
+                ++done;
             }
-            way.close(app);
+            Sleep(1);
+        }
+        for (size_t m = 0; m < n; ++m) {
             DWORD code = 1;
-            EXPECT_TRUE(app.WaitForExit(3000, &code)) << way.name << " while " << m.name;
-            EXPECT_EQ(code, 0u) << way.name << " while " << m.name;
+            EXPECT_TRUE(apps[m]->WaitForExit(3000, &code)) << way.name << " while " << moments[m].name;
+            EXPECT_EQ(code, 0u) << way.name << " while " << moments[m].name;
         }
     }
 }
 
 TEST_F(Bexund, RandomUseKeepsTheDialogAnsweringAndEveryListCountingFromOne) {
     std::mt19937 random(GetTickCount());
-    bool live[2] = {false, false};
+    // What each slot should be, by the test's own account of its presses.
+    struct Expected {
+        bool live = false;
+        int suspends = 0;
+        size_t count = 0;          // entries when last seen
+        DWORD countingSince = 0;   // when it last started counting or showed a new entry
+        bool confirmed = false;    // a new entry showed since then
+    } slot[2];
+    const DWORD kNewEntryMs = 2500;
     int creationFailures = 0;
+    // A live, unsuspended slot shows a new entry within kNewEntryMs of starting to count.
+    auto checkCounting = [&](int i, bool waitForIt) {
+        Expected& e = slot[i];
+        if (!e.live || e.suspends > 0) return;
+        auto grew = [&] { return Count(kSlots[i]) > e.count; };
+        DWORD left = kNewEntryMs - std::min(kNewEntryMs, GetTickCount() - e.countingSince);
+        if (grew() || (waitForIt || left == 0 ? WaitUntil(grew, left) : false)) {
+            e.count = Count(kSlots[i]);
+            e.countingSince = GetTickCount();
+            e.confirmed = true;
+        } else if (waitForIt || left == 0) {
+            FAIL() << kSlots[i].name << ": live and not suspended, no new entry for " << kNewEntryMs << " ms";
+        }
+    };
     DWORD start = GetTickCount();
     int steps = 0;
     while (GetTickCount() - start < 25000) {
-        int slot = random() % 2;
-        const SlotIds& s = kSlots[slot];
+        int i = random() % 2;
+        const SlotIds& s = kSlots[i];
+        Expected& e = slot[i];
         int action = random() % 4;
-        int id = live[slot] ? (action == 0 ? s.terminate : action == 1 ? s.suspend : s.resume) : s.create;
-        ASSERT_TRUE(app->Click(id)) << "step " << steps << ": button " << id << " disabled";
+        int id = e.live ? (action == 0 ? s.terminate : action == 1 ? s.suspend : s.resume) : s.create;
+        // A period of counting is checked before a press ends it.
+        if (id == s.terminate || id == s.suspend) {
+            ASSERT_NO_FATAL_FAILURE(checkCounting(i, !e.confirmed));
+        }
         ++steps;
+        if (!app->ClickAndWait(id, 3000)) {
+            // Wine frees nothing of a terminated thread, so creation fails after enough cycles.
+            std::wstring text = app->TakeBox(3000);
+            ASSERT_EQ(text.rfind(W("N\xE3o foi poss\xEDvel criar a ") + W(s.name) + L": ", 0), 0u)
+                << "step " << steps << ": " << testing::PrintToString(text);
+            ASSERT_EQ(id, s.create) << "step " << steps;
+            e = Expected{};  // the list was cleared before the creation
+            ++creationFailures;
+        } else if (id == s.create) {
+            e = Expected{true, 0, 0, GetTickCount(), false};
+        } else if (id == s.terminate) {
+            e = Expected{false, 0, Count(s), 0, false};
+        } else if (id == s.suspend) {
+            ++e.suspends;
+            e.count = Count(s);
+        } else if (e.suspends > 0 && --e.suspends == 0) {
+            e.count = Count(s);
+            e.countingSince = GetTickCount();
+            e.confirmed = false;
+        }
         Sleep(random() % 400);
         ASSERT_TRUE(app->Answers(5000)) << "dialog stopped answering at step " << steps;
-        for (HWND box : app->Boxes()) {
-            std::wstring text = app->BoxText(box);
-            // Wine frees nothing of a terminated thread, so creation fails after enough cycles.
-            ASSERT_EQ(text.rfind(W("N\xE3o foi poss\xEDvel criar a ") + W(s.name) + L": ", 0), 0u)
-                << "unexpected box at step " << steps;
-            app->PressOk(box);
-            ++creationFailures;
-        }
-        if (id == s.create) live[slot] = ButtonState(s) == "live";
-        if (id == s.terminate) live[slot] = false;
-        for (int i = 0; i < 2; ++i) {
-            ASSERT_EQ(ButtonState(kSlots[i]), live[i] ? "live" : "empty") << "step " << steps;
-            auto entries = app->ListEntries(kSlots[i].list);
+        ASSERT_TRUE(app->Boxes().empty()) << "step " << steps;
+        for (int k = 0; k < 2; ++k) {
+            ASSERT_EQ(ButtonState(kSlots[k]), slot[k].live ? "live" : "empty") << "step " << steps;
+            auto entries = app->ListEntries(kSlots[k].list);
             ASSERT_EQ(entries, Counted(entries.size())) << "step " << steps;
+            if (!slot[k].live || slot[k].suspends > 0) {
+                ASSERT_EQ(entries.size(), slot[k].count) << kSlots[k].name << " added while stopped, step " << steps;
+            }
+            ASSERT_NO_FATAL_FAILURE(checkCounting(k, false)) << "step " << steps;
         }
     }
+    for (int k = 0; k < 2; ++k) ASSERT_NO_FATAL_FAILURE(checkCounting(k, true));
     DWORD code;
     EXPECT_FALSE(app->WaitForExit(0, &code));
     RecordProperty("steps", steps);

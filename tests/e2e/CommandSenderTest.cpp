@@ -329,3 +329,39 @@ TEST(MirdunCommands, EveryCommandPostedOrSentInEveryStateKeepsTheRace) {
     EXPECT_EQ(ThreadIds(app.Pid()).size(), threads);
     EXPECT_TRUE(app.Answers());
 }
+
+// ---- messages the system alone should send -------------------------------------------------
+
+// A second initial-dialog message (with any parameter), an end-of-window message for a window
+// that lives on, or the dialog's own window data overwritten: each program goes on as before,
+// its buttons still act, and Escape still ends it.
+TEST(ForgedDialogMessages, LeaveEveryProgramWorkingAndClosable) {
+    struct Program {
+        const char* name;
+        int button;                           // pressed afterwards: it must still act
+        bool (*acted)(const DialogProcess&);  // what the press does
+    } programs[] = {
+        {"Vorlam", 1002, [](const DialogProcess& a) { return a.WaitForBox(5000) != nullptr; }},
+        {"Bexund", 1001,
+         [](const DialogProcess& a) { return WaitUntil([&] { return a.ListEntries(1000).size() >= 1; }, 5000); }},
+        {"Mirdun", 1005, [](const DialogProcess& a) { return WaitUntil([&] { return a.BarPosition(1001) == 10; }, 20000); }},
+    };
+    for (const Program& p : programs) {
+        DialogProcess app(ExePath(p.name), p.name);
+        ASSERT_TRUE(app.Dialog()) << p.name;
+        DWORD_PTR result = 0;
+        for (LPARAM l : {LPARAM{0}, LPARAM{0x12345678}, reinterpret_cast<LPARAM>(app.Dialog())})
+            EXPECT_TRUE(SendMessageTimeoutW(app.Dialog(), WM_INITDIALOG, 0, l, SMTO_NORMAL, 5000, &result)) << p.name;
+        EXPECT_TRUE(SendMessageTimeoutW(app.Dialog(), WM_NCDESTROY, 0, 0, SMTO_NORMAL, 5000, &result)) << p.name;
+        SetWindowLongPtrW(app.Dialog(), DWLP_USER, 0x12345678);
+        EXPECT_TRUE(app.Answers()) << p.name;
+        EXPECT_FALSE(app.WaitForExit(0)) << p.name << " ended";
+        ASSERT_TRUE(app.Click(p.button)) << p.name;
+        EXPECT_TRUE(p.acted(app)) << p.name << ": the button no longer acts";
+        for (HWND box : app.Boxes()) app.PressOk(box);
+        app.PressKey(VK_ESCAPE, app.Dialog());
+        DWORD code = 1;
+        EXPECT_TRUE(app.WaitForExit(5000, &code)) << p.name << ": Escape no longer ends it";
+        EXPECT_EQ(code, 0u) << p.name;
+    }
+}

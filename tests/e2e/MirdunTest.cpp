@@ -67,7 +67,8 @@ std::wstring Shown(HWND dialog, int list) {
     return text;
 }
 
-void Choose(HWND dialog, int list, int index) { ChooseListEntry(dialog, list, index); }
+// A user's choice, with the list's arrow keys.
+void Choose(HWND dialog, int list, int index) { ChooseWithKeys(dialog, list, index); }
 
 void PressStart(HWND dialog) { PostMessageW(GetDlgItem(dialog, kStart), BM_CLICK, 0, 0); }
 
@@ -454,15 +455,15 @@ TEST_F(Mirdun, NoSelectionChangesNothing) {
     const DWORD classBefore = ClassOf(app->Pid());
     // Posted messages are handled in order: once a later valid choice shows, the earlier ones
     // have been handled.
-    Choose(dialog, kClassList, CB_ERR);
-    Choose(dialog, kLanes[0].list, CB_ERR);
-    Choose(dialog, kLanes[1].list, kNormal);
+    ChooseListEntry(dialog, kClassList, CB_ERR);
+    ChooseListEntry(dialog, kLanes[0].list, CB_ERR);
+    ChooseListEntry(dialog, kLanes[1].list, kNormal);
     ASSERT_TRUE(WaitUntil([&] { return LevelOf(worker[1]) == 0; }, 5000));
     EXPECT_EQ(ClassOf(app->Pid()), classBefore);
     EXPECT_EQ(LevelOf(worker[0]), -15);
 
-    Choose(dialog, kLanes[1].list, CB_ERR);
-    Choose(dialog, kLanes[0].list, kNormal);
+    ChooseListEntry(dialog, kLanes[1].list, CB_ERR);
+    ChooseListEntry(dialog, kLanes[0].list, kNormal);
     ASSERT_TRUE(WaitUntil([&] { return LevelOf(worker[0]) == 0; }, 5000));
     EXPECT_EQ(LevelOf(worker[1]), 0);
     EXPECT_TRUE(app->Answers());
@@ -470,16 +471,24 @@ TEST_F(Mirdun, NoSelectionChangesNothing) {
 }
 
 TEST_F(Mirdun, TextTypedIntoLaneOnesFieldIsNotRead) {
-    ASSERT_NO_FATAL_FAILURE(FindWorkers());  // lane 1 now at "IDLE"
+    ASSERT_NO_FATAL_FAILURE(FindWorkers());
+    const int aboveNormal = 2;
+    Choose(dialog, kLanes[0].list, aboveNormal);
+    ASSERT_TRUE(WaitUntil([&] { return LevelOf(worker[0]) == 1; }, 5000)) << "ABOVE_NORMAL";
     HWND field = FindWindowExW(app->Item(kLanes[0].list), nullptr, L"Edit", nullptr);
     ASSERT_TRUE(field);
     SendMessageW(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
     for (char c : std::string("TIME_CRITICAL")) PostMessageW(field, WM_CHAR, c, 1);
     // Each character's notifications to the dialog are sent, and handled, before the text shows.
     ASSERT_TRUE(WaitUntil([&] { return app->Text(field) == L"TIME_CRITICAL"; }, 5000));
-    EXPECT_EQ(LevelOf(worker[0]), -15);
-    Choose(dialog, kLanes[0].list, 2);
-    EXPECT_TRUE(WaitUntil([&] { return LevelOf(worker[0]) == 1; }, 5000)) << "ABOVE_NORMAL";
+    EXPECT_EQ(LevelOf(worker[0]), 1) << "typing changed the level";
+    // The field and the selection now disagree (the list drops its selection as the text changes):
+    // a selection change reads the selection, not the text.
+    ASSERT_NE(Selection(dialog, kLanes[0].list), kTimeCritical);
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(kLanes[0].list, CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(app->Item(kLanes[0].list)));
+    EXPECT_EQ(LevelOf(worker[0]), 1) << "the field's text was read";
+    EXPECT_EQ(LevelOf(worker[1]), 15) << "lane 2";
 }
 
 // ---- a lane whose worker could not be created ---------------------------------------------
@@ -515,6 +524,15 @@ TEST(MirdunWithoutWorker, ReportsTheLaneBeforeTheDialogAndRacesTheOtherLaneAlone
             EXPECT_EQ(Selection(dialog, kLanes[lane].list), c.fails[lane] ? CB_ERR : kNormal) << lane + 1;
             if (c.fails[lane]) Choose(dialog, kLanes[lane].list, kIdle);
         }
+        // A later choice in the class list, once it shows, has been handled after those.
+        const int highClass = 1;
+        Choose(dialog, kClassList, highClass);
+        ASSERT_TRUE(WaitUntil([&] { return ClassOf(app.Pid()) == HIGH_PRIORITY_CLASS; }, 5000));
+        for (int lane = 0; lane < 2; ++lane)
+            if (c.fails[lane]) {
+                EXPECT_EQ(Shown(dialog, kLanes[lane].list), L"IDLE") << "lane " << lane + 1;
+            }
+        EXPECT_EQ(OtherThreadLevels(dialog), levelsBefore) << "a lane without a worker changed a thread";
         // The working lane's list reaches the one worker there is.
         DWORD worker = 0;
         for (int lane = 0; lane < 2; ++lane) {
@@ -555,6 +573,7 @@ TEST(MirdunClosing, DuringAPassEachWayEndsTheProgramAtOnce) {
         void (*close)(DialogProcess&);
     } cases[] = {
         {"Escape", [](DialogProcess& a) { a.PressKey(VK_ESCAPE, a.Dialog()); }},
+        {"Enter", [](DialogProcess& a) { a.PressKey(VK_RETURN, a.Item(kClassList)); }},
         {"Alt+F4", [](DialogProcess& a) { a.PressAltF4(a.Item(kStart)); }},
         {"Close command", [](DialogProcess& a) { a.CloseCommand(); }},
     };

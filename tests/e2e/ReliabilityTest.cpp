@@ -150,12 +150,20 @@ TEST(RapidClicking, MirdunStaysAnsweringWithBarsInRange) {
         if (random() % 20 == 0) Sleep(random() % 300);
     }
     EXPECT_TRUE(app.Boxes().empty());
-    // Once the last passes end, a press still races both lanes to the end.
+    // Once the last passes end, one more press still races both lanes: each bar shows 0, then 10.
     ASSERT_TRUE(WaitUntil([&] { return app.BarPosition(1001) == 10 && app.BarPosition(1003) == 10; }, 60000));
-    ASSERT_TRUE(app.ClickAndWait(1005));
-    ASSERT_TRUE(WaitUntil([&] { return app.BarPosition(1001) < 10 || app.BarPosition(1003) < 10; }, 5000, 1) ||
-                (app.BarPosition(1001) == 10 && app.BarPosition(1003) == 10));
-    EXPECT_TRUE(WaitUntil([&] { return app.BarPosition(1001) == 10 && app.BarPosition(1003) == 10; }, 60000));
+    bool emptied[2] = {false, false};
+    auto emptiedThenFull = [&] {
+        bool full = true;
+        for (int i = 0; i < 2; ++i) {
+            int pos = app.BarPosition(i ? 1003 : 1001);
+            emptied[i] = emptied[i] || pos == 0;
+            full = full && emptied[i] && pos == 10;
+        }
+        return full;
+    };
+    app.Click(1005);
+    EXPECT_TRUE(WaitUntil(emptiedThenFull, 60000, 2)) << "emptied " << emptied[0] << emptied[1];
 }
 
 TEST(RapidClicking, VorlamStaysAnsweringAndShowsOnlyItsOwnTexts) {

@@ -140,3 +140,13 @@ TEST_P(ProgramResources, IconGroupOfTwoSixteenColourImages) {
 
 INSTANTIATE_TEST_SUITE_P(Programs, ProgramResources, ::testing::ValuesIn(kPrograms),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The progress bars' class is stored exactly as the script writes it, in lower case.
+TEST(StoredTemplate, ProgressBarsKeepTheirClassAsWritten) {
+    ResourceFile file(ExePath("Mirdun"));
+    DialogTemplate t = ParseDialogTemplate(file.Bytes(RT_DIALOG, MAKEINTRESOURCEA(102)));
+    std::vector<std::wstring> bars;
+    for (const TemplateItem& item : t.items)
+        if (item.id == 1001 || item.id == 1003) bars.push_back(item.windowClass);
+    EXPECT_EQ(bars, (std::vector<std::wstring>{L"msctls_progress32", L"msctls_progress32"}));
+}

@@ -11,6 +11,9 @@ namespace {
 
 constexpr int kCommandLine = 1000, kCreate = 1001, kTerminate = 1002, kWait = 1003;
 const std::wstring kEnded = L"Processo terminado!";
+// How soon the box follows the click, or the child's end: the poll, the box's creation and a
+// loaded machine.
+constexpr DWORD kPromptMs = 400;
 
 std::string Helper(const char* name) { return ExePath(name); }
 
@@ -182,10 +185,15 @@ TEST_F(Vorlam, WaitAfterTheChildEndedShowsEndedAtOnce) {
     Create(Helper("echo_cmdline"));
     auto reports = Reports(1);
     ASSERT_EQ(reports.size(), 1u);
-    WaitUntil([&] { return !IsRunning(ChildPid(reports[0])); }, 10000);
+    ASSERT_TRUE(WaitUntil([&] { return !IsRunning(ChildPid(reports[0])); }, 10000));
+    DWORD clicked = GetTickCount();
     ASSERT_TRUE(app->Click(kWait));
-    HWND box = app->WaitForBox(5000);
+    HWND box = nullptr;
+    WaitUntil([&] { return (box = app->WaitForBox(0)) != nullptr; }, 5000, 2);
+    DWORD after = GetTickCount() - clicked;
     ASSERT_TRUE(box);
+    EXPECT_LE(after, kPromptMs) << "the box came " << after << " ms after the click";
+    RecordProperty("boxAfterMs", static_cast<int>(after));
     EXPECT_EQ(app->BoxText(box), kEnded);
     EXPECT_EQ(app->BoxButtons(box), std::vector<int>{IDOK});
     wchar_t title[64] = L"";
@@ -268,12 +276,21 @@ TEST_F(Vorlam, WaitPollsWithoutAnsweringUntilTheChildEnds) {
         Create(Helper("exit_after") + " 1500 " + c.code);
         auto reports = Reports(1);
         ASSERT_EQ(reports.size(), 1u);
+        HANDLE child = OpenProcess(SYNCHRONIZE, FALSE, ChildPid(reports[0]));
+        ASSERT_TRUE(child);
         ASSERT_TRUE(app->Click(kWait));
         Sleep(300);
         EXPECT_FALSE(app->Answers(300)) << "the wait is a busy poll on the dialog's thread";
-        HWND box = app->WaitForBox(15000);
+        EXPECT_EQ(app->WaitForBox(0), nullptr) << "the box came before the child ended";
+        ASSERT_EQ(WaitForSingleObject(child, 15000), WAIT_OBJECT_0) << c.code;
+        DWORD ended = GetTickCount();
+        CloseHandle(child);
+        HWND box = nullptr;
+        WaitUntil([&] { return (box = app->WaitForBox(0)) != nullptr; }, 5000, 2);
+        DWORD after = GetTickCount() - ended;
         ASSERT_TRUE(box) << c.code;
-        EXPECT_FALSE(IsRunning(ChildPid(reports[0])));
+        EXPECT_LE(after, kPromptMs) << c.code << ": the box came " << after << " ms after the child's end";
+        RecordProperty(std::string("boxAfterEndMs") + c.code, static_cast<int>(after));
         EXPECT_EQ(app->BoxText(box), kEnded);
         app->PressOk(box);
     }

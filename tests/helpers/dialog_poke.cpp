@@ -1,38 +1,196 @@
-// dialog_poke TITLE ACTION...: puts a running program's dialog into a state, for screenshots.
-//   click ID        presses the button with that control number
+// dialog_poke TITLE ACTION...: puts a running program's dialog into a state, for pictures, and
+// reads back what a user would see. Actions run in order; each one that reads prints one line.
+//   click ID        presses the button with that control number (posted, as a user's click)
+//   clicks N ID     presses it N times
 //   text ID TEXT    sets the control's text
 //   select ID INDEX selects a list entry as a user's choice would
 //   open ID         opens the drop-down list
 //   wait MS         waits
+//   minimize        minimizes the dialog as its system menu would
+//   centre          moves the dialog to the middle of the screen, where message boxes appear
+//   waitbox MS      waits up to MS for a message box of the program, then prints its text
+//   ok              presses OK in the program's message box
+//   cycle N ID ID   presses the two buttons in turn, N times or until a message box appears,
+//                   and prints how many rounds were made
+//   count ID        prints the number of entries in a list box
+//   bar ID          prints a progress bar's position
+//   waitbar ID POS  waits (up to 10 s) until the bar has reached POS
+//   bars ID ID MS   prints both bars' positions every MS until both are full (up to 30 s)
+//   answers MS      prints whether the dialog answers a message within MS
+//   priorities      prints the process's priority class and each thread's priority
 #include <windows.h>
+#include <commctrl.h>
+#include <tlhelp32.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+namespace {
+
+HWND g_dialog;
+DWORD g_pid;
+
+struct BoxSearch {
+    HWND box;
+};
+
+BOOL CALLBACK FindBox(HWND w, LPARAM p) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    char cls[16] = "";
+    GetClassNameA(w, cls, sizeof cls);
+    if (pid == g_pid && w != g_dialog && !std::strcmp(cls, "#32770") && IsWindowVisible(w)) {
+        reinterpret_cast<BoxSearch*>(p)->box = w;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND Box() {
+    BoxSearch s{nullptr};
+    EnumWindows(FindBox, reinterpret_cast<LPARAM>(&s));
+    return s.box;
+}
+
+// Box texts are read as UTF-16 and printed as UTF-8, the same letters under any code page.
+void PrintBoxText(HWND box) {
+    wchar_t text[512] = L"";
+    GetWindowTextW(GetDlgItem(box, 0xFFFF), text, 512);
+    char utf8[1024] = "";
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8, sizeof utf8, nullptr, nullptr);
+    std::printf("box: %s\n", utf8);
+}
+
+int BarPosition(int id) {
+    DWORD_PTR pos = 0;
+    SendMessageTimeoutA(GetDlgItem(g_dialog, id), PBM_GETPOS, 0, 0, SMTO_NORMAL, 2000, &pos);
+    return static_cast<int>(pos);
+}
+
+const char* ClassName(DWORD c) {
+    switch (c) {
+    case REALTIME_PRIORITY_CLASS: return "REALTIME_PRIORITY_CLASS";
+    case HIGH_PRIORITY_CLASS: return "HIGH_PRIORITY_CLASS";
+    case NORMAL_PRIORITY_CLASS: return "NORMAL_PRIORITY_CLASS";
+    case IDLE_PRIORITY_CLASS: return "IDLE_PRIORITY_CLASS";
+    default: return "other";
+    }
+}
+
+void PrintPriorities() {
+    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, g_pid);
+    std::printf("class: %s\n", process ? ClassName(GetPriorityClass(process)) : "(cannot open)");
+    if (process) CloseHandle(process);
+    HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    THREADENTRY32 te{};
+    te.dwSize = sizeof te;
+    for (BOOL more = Thread32First(snap, &te); more; more = Thread32Next(snap, &te)) {
+        if (te.th32OwnerProcessID != g_pid) continue;
+        HANDLE t = OpenThread(THREAD_QUERY_INFORMATION, FALSE, te.th32ThreadID);
+        std::printf("thread %lu: %d\n", te.th32ThreadID, t ? GetThreadPriority(t) : -99);
+        if (t) CloseHandle(t);
+    }
+    CloseHandle(snap);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     if (argc < 2) return 2;
-    HWND dialog = nullptr;
-    for (int i = 0; i < 100 && !dialog; ++i) {
-        dialog = FindWindowA("#32770", argv[1]);
-        if (!dialog) Sleep(100);
+    for (int i = 0; i < 100 && !g_dialog; ++i) {
+        g_dialog = FindWindowA("#32770", argv[1]);
+        if (!g_dialog) Sleep(100);
     }
-    if (!dialog) return 1;
+    if (!g_dialog) return 1;
+    GetWindowThreadProcessId(g_dialog, &g_pid);
     for (int i = 2; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "click") && i + 1 < argc) {
-            PostMessageA(GetDlgItem(dialog, std::atoi(argv[++i])), BM_CLICK, 0, 0);
-        } else if (!std::strcmp(argv[i], "text") && i + 2 < argc) {
+        const char* a = argv[i];
+        if (!std::strcmp(a, "click") && i + 1 < argc) {
+            PostMessageA(GetDlgItem(g_dialog, std::atoi(argv[++i])), BM_CLICK, 0, 0);
+        } else if (!std::strcmp(a, "clicks") && i + 2 < argc) {
+            int n = std::atoi(argv[++i]);
+            HWND button = GetDlgItem(g_dialog, std::atoi(argv[++i]));
+            for (int k = 0; k < n; ++k) {
+                PostMessageA(button, BM_CLICK, 0, 0);
+                Sleep(20);
+            }
+        } else if (!std::strcmp(a, "text") && i + 2 < argc) {
             int id = std::atoi(argv[++i]);
-            SendMessageA(GetDlgItem(dialog, id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(argv[++i]));
-        } else if (!std::strcmp(argv[i], "select") && i + 2 < argc) {
+            SendMessageA(GetDlgItem(g_dialog, id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(argv[++i]));
+        } else if (!std::strcmp(a, "select") && i + 2 < argc) {
             int id = std::atoi(argv[++i]);
-            HWND list = GetDlgItem(dialog, id);
+            HWND list = GetDlgItem(g_dialog, id);
             SendMessageA(list, CB_SETCURSEL, std::atoi(argv[++i]), 0);
-            PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
-        } else if (!std::strcmp(argv[i], "open") && i + 1 < argc) {
-            PostMessageA(GetDlgItem(dialog, std::atoi(argv[++i])), CB_SHOWDROPDOWN, TRUE, 0);
-        } else if (!std::strcmp(argv[i], "wait") && i + 1 < argc) {
+            PostMessageA(g_dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+        } else if (!std::strcmp(a, "open") && i + 1 < argc) {
+            PostMessageA(GetDlgItem(g_dialog, std::atoi(argv[++i])), CB_SHOWDROPDOWN, TRUE, 0);
+        } else if (!std::strcmp(a, "wait") && i + 1 < argc) {
             Sleep(std::atoi(argv[++i]));
+        } else if (!std::strcmp(a, "centre")) {
+            RECT r;
+            GetWindowRect(g_dialog, &r);
+            int w = r.right - r.left, h = r.bottom - r.top;
+            SetWindowPos(g_dialog, nullptr, (GetSystemMetrics(SM_CXSCREEN) - w) / 2,
+                         (GetSystemMetrics(SM_CYSCREEN) - h) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        } else if (!std::strcmp(a, "minimize")) {
+            PostMessageA(g_dialog, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+        } else if (!std::strcmp(a, "waitbox") && i + 1 < argc) {
+            DWORD until = GetTickCount() + std::atoi(argv[++i]);
+            HWND box = nullptr;
+            while (!(box = Box()) && GetTickCount() < until) Sleep(20);
+            if (box) {
+                Sleep(200);  // let it paint
+                PrintBoxText(box);
+            } else {
+                std::printf("box: none\n");
+            }
+        } else if (!std::strcmp(a, "ok")) {
+            if (HWND box = Box()) PostMessageA(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
+        } else if (!std::strcmp(a, "cycle") && i + 3 < argc) {
+            int n = std::atoi(argv[++i]);
+            HWND first = GetDlgItem(g_dialog, std::atoi(argv[++i]));
+            HWND second = GetDlgItem(g_dialog, std::atoi(argv[++i]));
+            int round = 0;
+            DWORD_PTR r;
+            for (; round < n && !Box(); ++round) {
+                PostMessageA(first, BM_CLICK, 0, 0);
+                SendMessageTimeoutA(g_dialog, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &r);
+                if (Box()) break;
+                PostMessageA(second, BM_CLICK, 0, 0);
+                SendMessageTimeoutA(g_dialog, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &r);
+            }
+            bool boxed = Box() != nullptr;
+            std::printf("rounds: %d%s\n", round + (boxed ? 1 : 0), boxed ? ", then a box" : "");
+        } else if (!std::strcmp(a, "count") && i + 1 < argc) {
+            DWORD_PTR n = 0;
+            SendMessageTimeoutA(GetDlgItem(g_dialog, std::atoi(argv[++i])), LB_GETCOUNT, 0, 0, SMTO_NORMAL, 2000, &n);
+            std::printf("count: %d\n", static_cast<int>(n));
+        } else if (!std::strcmp(a, "bar") && i + 1 < argc) {
+            std::printf("bar: %d\n", BarPosition(std::atoi(argv[++i])));
+        } else if (!std::strcmp(a, "waitbar") && i + 2 < argc) {
+            int id = std::atoi(argv[++i]), pos = std::atoi(argv[++i]);
+            DWORD until = GetTickCount() + 10000;
+            while (BarPosition(id) < pos && GetTickCount() < until) Sleep(1);
+        } else if (!std::strcmp(a, "bars") && i + 3 < argc) {
+            int a1 = std::atoi(argv[++i]), a2 = std::atoi(argv[++i]), ms = std::atoi(argv[++i]);
+            DWORD start = GetTickCount();
+            for (;;) {
+                int p1 = BarPosition(a1), p2 = BarPosition(a2);
+                std::printf("bars at %5lu ms: %2d %2d\n", GetTickCount() - start, p1, p2);
+                std::fflush(stdout);
+                if ((p1 >= 10 && p2 >= 10) || GetTickCount() - start > 30000) break;
+                Sleep(ms);
+            }
+        } else if (!std::strcmp(a, "answers") && i + 1 < argc) {
+            DWORD_PTR r;
+            DWORD t0 = GetTickCount();
+            bool ok = SendMessageTimeoutA(g_dialog, WM_NULL, 0, 0, SMTO_NORMAL, std::atoi(argv[++i]), &r) != 0;
+            std::printf("answers: %s (%lu ms)\n", ok ? "yes" : "no", GetTickCount() - t0);
+        } else if (!std::strcmp(a, "priorities")) {
+            PrintPriorities();
         }
+        std::fflush(stdout);
         Sleep(50);
     }
     return 0;

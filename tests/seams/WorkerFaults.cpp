@@ -7,7 +7,7 @@
 //   FAIL_THREAD_SUSPEND    suspends, failing with 5
 //   FAIL_THREAD_TERMINATE  terminations, failing with 5
 //   FAIL_THREAD_ERROR      the error number of every failure above instead, e.g. 1450
-//   FAIL_ALLOCATION        non-throwing allocations, which return null with the last error 0
+//   FAIL_ALLOCATION        allocations of a thread object, which give null with the last error 0
 //   HOLD_WORKER_START      worker start-ups (counted over all workers) to hold while busy
 //   HOLD_WORKER_CALL       worker window calls (counted over all workers) to hold while busy
 //   HOLD_EVENTS            NAME: a held worker sets the event NAME.held and waits up to 30 s
@@ -16,7 +16,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <new>
 
 #include "WorkerThread.h"
 
@@ -61,10 +60,9 @@ Rule g_rules[] = {
     {"FAIL_THREAD_RESUME", ERROR_ACCESS_DENIED, 0, {}},
     {"FAIL_THREAD_SUSPEND", ERROR_ACCESS_DENIED, 0, {}},
     {"FAIL_THREAD_TERMINATE", ERROR_ACCESS_DENIED, 0, {}},
+    // As the heap fails: with no error of its own, so that only the program's report can give one.
+    {"FAIL_ALLOCATION", ERROR_SUCCESS, 0, {}},
 };
-
-CallList g_failAllocation;
-volatile LONG g_allocations = 0;
 
 CallList g_holdStart, g_holdCall;
 volatile LONG g_starts = 0, g_calls = 0;
@@ -111,9 +109,8 @@ struct Install {
         DWORD n = GetEnvironmentVariableA("FAIL_THREAD_ERROR", error, sizeof error);
         for (Rule& rule : g_rules) {
             rule.list.Read(rule.variable);
-            if (n > 0 && n < sizeof error) rule.error = std::strtoul(error, nullptr, 10);
+            if (n > 0 && n < sizeof error && rule.error != ERROR_SUCCESS) rule.error = std::strtoul(error, nullptr, 10);
         }
-        g_failAllocation.Read("FAIL_ALLOCATION");
         g_holdStart.Read("HOLD_WORKER_START");
         g_holdCall.Read("HOLD_WORKER_CALL");
         char events[MAX_PATH];
@@ -129,15 +126,3 @@ struct Install {
 } g_install;
 
 }  // namespace
-
-// The program's own non-throwing allocations, failing on demand as when memory runs out; the last
-// error is cleared so that only the program's own report can give the number shown.
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    if (g_failAllocation.Lists(InterlockedIncrement(&g_allocations))) {
-        SetLastError(0);
-        return nullptr;
-    }
-    return std::malloc(size ? size : 1);
-}
-
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }

@@ -15,30 +15,31 @@ struct Derived : Base {
     HICON OnIcon() { return reinterpret_cast<HICON>(7); }
 };
 
-const CommandRow kBaseRows[] = {
-    CommandRowFor(WM_COMMAND, BN_CLICKED, 1, 1, &Base::OnBaseOk),
-    CommandRowFor(WM_COMMAND, BN_CLICKED, 1000, 1000, &Base::OnBaseOk),
+constexpr CommandRow kBaseRows[] = {
+    CommandRowFor<&Base::OnBaseOk>(WM_COMMAND, BN_CLICKED, 1, 1),
+    CommandRowFor<&Base::OnBaseOk>(WM_COMMAND, BN_CLICKED, 1000, 1000),
     kEndOfTable,
 };
-const CommandTable kBase{nullptr, kBaseRows};
+constexpr CommandTable kBase{nullptr, kBaseRows};
 
-const CommandRow kDerivedRows[] = {
-    CommandRowFor(WM_PAINT, 0, 0, 0, &Derived::OnFirst),
-    CommandRowFor(WM_QUERYDRAGICON, 0, 0, 0, &Derived::OnIcon),
-    OnControl(BN_CLICKED, 1000, &Derived::OnFirst),
-    OnControl(BN_CLICKED, 1000, &Derived::OnSecond),  // shadowed by the row above
-    OnControl(CBN_SELCHANGE, 1002, &Derived::OnSecond),
-    CommandRowFor(WM_COMMAND, 0, 2000, 2010, &Derived::OnSecond),
+// Constant-initialised, as the programs' tables must be.
+constinit const CommandRow kDerivedRows[] = {
+    CommandRowFor<&Derived::OnFirst>(WM_PAINT, 0, 0, 0),
+    CommandRowFor<&Derived::OnIcon>(WM_QUERYDRAGICON, 0, 0, 0),
+    OnControl<&Derived::OnFirst>(BN_CLICKED, 1000),
+    OnControl<&Derived::OnSecond>(BN_CLICKED, 1000),  // shadowed by the row above
+    OnControl<&Derived::OnSecond>(CBN_SELCHANGE, 1002),
+    CommandRowFor<&Derived::OnSecond>(WM_COMMAND, 0, 2000, 2010),
     kEndOfTable,
 };
-const CommandTable kDerived{&kBase, kDerivedRows};
+constinit const CommandTable kDerived{&kBase, kDerivedRows};
 
 int HandlerThatRuns(UINT message, UINT code, UINT id) {
     Derived d;
     const CommandRow* row = FindCommandRow(&kDerived, message, code, id);
     if (!row) return -1;
-    if (row->form == HandlerForm::Icon) return static_cast<int>(reinterpret_cast<INT_PTR>((d.*row->onIcon)()));
-    (d.*row->onVoid)();
+    if (row->form == HandlerForm::Icon) return static_cast<int>(reinterpret_cast<INT_PTR>(row->onIcon(d)));
+    row->onVoid(d);
     return d.calls;
 }
 

@@ -15,6 +15,8 @@ TEST(FailureText, MessageColonBlankAndSignedNumber) {
         {"x", 0x80004005u, "x: -2147467259"},
         {"x", 0xFFFFFFFFu, "x: -1"},
         {"x", 0x80000000u, "x: -2147483648"},
+        {"x", 0x7FFFFFFFu, "x: 2147483647"},
+        {"x", 1450, "x: 1450"},
     };
     for (const Case& c : cases) {
         char buffer[kFailureTextSize];

@@ -34,10 +34,14 @@ DWORD WINAPI Watchdog(void*) {
     }
 }
 
+// Rounds of the busy worker's loop, counted by the worker itself (an interlocked add takes no lock).
+volatile LONG g_loopRounds = 0;
+
 unsigned BusyWorker(void* parameter) {
     ListBox list;
     list.hwnd = static_cast<HWND>(parameter);
     for (;;) {
+        InterlockedIncrement(&g_loopRounds);
         AddListEntry(list, "entry");
         ClearList(list);
     }
@@ -96,20 +100,26 @@ TEST_F(WorkerGate, TensOfThousandsOfSuspensionsNeverFreezeTheInterfaceThread) {
 
 TEST_F(WorkerGate, HundredsOfTerminationsMidLoopNeverFreezeTheInterfaceThread) {
     std::mt19937 random(12345);
-    int terminated = 0;
-    for (int i = 0; i < 300; ++i) {
+    const int kTerminations = 300;
+    int midLoop = 0;  // terminations of a worker that had entered its loop
+    for (int i = 0; i < kTerminations; ++i) {
+        InterlockedExchange(&g_loopRounds, 0);
         WorkerThread* w = Start();
         ASSERT_TRUE(w) << "creation " << i << " failed: " << GetLastError();
-        DWORD until = GetTickCount() + random() % 4;
+        DWORD until = GetTickCount() + 1 + random() % 4;
         do Pump(); while (GetTickCount() < until);
         ASSERT_TRUE(TerminateWorker(w, w->Handle(), 0));
         EXPECT_EQ(WaitForSingleObject(w->Handle(), 5000), WAIT_OBJECT_0);
+        LONG rounds = g_loopRounds;
+        midLoop += rounds > 0;
         DeleteWorker(w);
         SendMessageA(list.hwnd, LB_RESETCONTENT, 0, 0);
         Pump();
-        ++terminated;
+        // The worker is gone: its count stays where it was.
+        EXPECT_EQ(g_loopRounds, rounds) << "termination " << i;
     }
-    EXPECT_EQ(terminated, 300);
+    RecordProperty("midLoop", midLoop);
+    EXPECT_GE(midLoop, kTerminations * 9 / 10) << "most terminations must stop a worker inside its loop";
 }
 
 TEST_F(WorkerGate, SuspendCountsAndFailuresPassThrough) {

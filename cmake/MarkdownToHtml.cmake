@@ -1,0 +1,13 @@
+# cmake -DMARKDOWN=markdown_py -DIN=file.md -DOUT=file.html -DTITLE=... -P MarkdownToHtml.cmake
+# A page that any browser shows as it stands, for readers without a Markdown viewer.
+execute_process(COMMAND ${MARKDOWN} -x tables -x fenced_code -e utf-8 ${IN}
+                OUTPUT_VARIABLE body RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "${MARKDOWN} could not convert ${IN}")
+endif()
+# Links between the Markdown pages lead to their HTML forms.
+string(REGEX REPLACE "href=\"([^\":]*)\\.md([#\"])" "href=\"\\1.html\\2" body "${body}")
+file(WRITE ${OUT} "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>${TITLE}</title>
+<style>body{font-family:sans-serif;max-width:60em;margin:2em auto;padding:0 1em;line-height:1.45}
+table{border-collapse:collapse}td,th{border:1px solid #bbb;padding:.2em .5em}code,pre{background:#f3f3f3}
+img{max-width:100%}</style></head><body>\n${body}\n</body></html>\n")

@@ -1,0 +1,46 @@
+# The release archive for Windows users: `cmake --build <dir> --target package` makes
+# process-thread-lab-<version>-win32.zip (or -win64) with the three programs, the README and the
+# guide, each page also as HTML, and the pictures they show.
+install(TARGETS Vorlam Bexund Mirdun RUNTIME DESTINATION .)
+
+file(GLOB pictures CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.png)
+install(FILES ${pictures} DESTINATION docs)
+
+find_program(MARKDOWN_PY markdown_py)
+set(pages README.md)
+if(EXISTS ${PROJECT_SOURCE_DIR}/docs/guide.md)
+  list(APPEND pages docs/guide.md)
+endif()
+set(html_pages)
+foreach(page ${pages})
+  get_filename_component(folder ${page} DIRECTORY)
+  get_filename_component(stem ${page} NAME_WE)
+  set(destination .)
+  if(folder)
+    set(destination ${folder})
+  endif()
+  install(FILES ${PROJECT_SOURCE_DIR}/${page} DESTINATION ${destination})
+  if(MARKDOWN_PY)
+    set(html ${CMAKE_BINARY_DIR}/pages/${page})
+    string(REGEX REPLACE "\\.md$" ".html" html ${html})
+    add_custom_command(OUTPUT ${html}
+                       COMMAND ${CMAKE_COMMAND} -DMARKDOWN=${MARKDOWN_PY} -DIN=${PROJECT_SOURCE_DIR}/${page}
+                               -DOUT=${html} -DTITLE=${stem} -P ${PROJECT_SOURCE_DIR}/cmake/MarkdownToHtml.cmake
+                       DEPENDS ${PROJECT_SOURCE_DIR}/${page} ${PROJECT_SOURCE_DIR}/cmake/MarkdownToHtml.cmake)
+    list(APPEND html_pages ${html})
+    install(FILES ${html} DESTINATION ${destination})
+  endif()
+endforeach()
+add_custom_target(html_pages ALL DEPENDS ${html_pages})
+
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  set(CPACK_SYSTEM_NAME win64)
+else()
+  set(CPACK_SYSTEM_NAME win32)
+endif()
+set(CPACK_GENERATOR ZIP)
+set(CPACK_PACKAGE_NAME process-thread-lab)
+set(CPACK_PACKAGE_VERSION 1.0.0.1)
+set(CPACK_PACKAGE_FILE_NAME ${CPACK_PACKAGE_NAME}-${CPACK_PACKAGE_VERSION}-${CPACK_SYSTEM_NAME})
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+include(CPack)

@@ -1,0 +1,80 @@
+# Sourced by scripts/pictures.sh and scripts/experiments.sh: the built programs in a private
+# Xvfb and Wine prefix, with functions to start one, drive it through dialog_poke and take its
+# picture.
+source scripts/wine-env.sh
+
+cmake --preset default >/dev/null
+cmake --build --preset default --target Vorlam Bexund Mirdun dialog_poke exit_after -j"$(nproc)" >/dev/null
+
+# A prefix of its own: as the tests' (no window manager in Xvfb, so Wine draws the frames), and
+# with Wine's own fonts in use, which this Wine does not find by itself: the bitmap "MS Sans
+# Serif" of the dialog templates, and Tahoma and Marlett for captions and their buttons.
+wine_prefix_for pictures
+wine_fonts=/usr/share/wine/fonts
+if [ ! -f "$WINEPREFIX/.pictures-ready" ]; then
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+  wine reg add 'HKCU\Software\Wine\Fonts' /v Path /d "Z:${wine_fonts//\//\\}" /f >/dev/null 2>&1
+  wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\Fonts' \
+    /v 'MS Sans Serif 8,10,12,14,18,24' /d "Z:${wine_fonts//\//\\}\\sserife.fon" /f >/dev/null 2>&1
+  wineserver -w
+  touch "$WINEPREFIX/.pictures-ready"
+fi
+
+start_xvfb
+wine_services_up
+trap 'wineserver -k >/dev/null 2>&1 || true; stop_xvfb' EXIT
+
+poke() { wine build/dialog_poke.exe "$@" </dev/null 2>/dev/null | tr -d '\r'; }
+helper() { echo "Z:$(pwd -P | tr / '\\')\\build\\$1.exe"; }
+
+# The program's top-level windows that are on screen, as "W H X Y" lines.
+windows_of() {
+  xwininfo -root -tree 2>/dev/null | awk -v t="\"$1\":" '$2 == t {print $1}' | while read -r id; do
+    info=$(xwininfo -id "$id" 2>/dev/null) || continue
+    grep -q 'Map State: IsViewable' <<<"$info" || continue
+    awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
+         /^ *Width:/ {w=$2} /^ *Height:/ {h=$2} END {print w, h, x, y}' <<<"$info"
+  done
+}
+
+# shoot OUT PROGRAM: the screen cut to the union of the program's windows.
+shoot() {
+  local out=$1 program=$2 box
+  box=$(windows_of "$program" | awk 'NR == 1 {l=$3; t=$4; r=$3+$1; b=$4+$2}
+        {if ($3<l) l=$3; if ($4<t) t=$4; if ($3+$1>r) r=$3+$1; if ($4+$2>b) b=$4+$2}
+        END {if (NR) printf "%dx%d+%d+%d", r-l, b-t, l, t}')
+  [ -n "$box" ] || { echo "no window of $program on screen" >&2; return 1; }
+  import -window root -crop "$box" +repage -strip "PNG8:docs/$out"
+  echo "docs/$out ($box)"
+}
+
+# start PROGRAM [WINE ARGS...]: starts it and waits for its dialog.
+start() {
+  local program=$1
+  shift
+  "$@" wine "build/$program.exe" </dev/null >/dev/null 2>&1 &
+  PROGRAM_PID=$!
+  for _ in $(seq 1 100); do
+    [ -n "$(windows_of "$program")" ] && break
+    sleep 0.1
+  done
+  sleep 0.5
+  # Message boxes appear in the middle of the screen: the dialog goes there too, as a user's
+  # window would be, so that a box is seen over its dialog.
+  poke "$program" centre wait 200 >/dev/null
+}
+
+stop() {
+  kill "$PROGRAM_PID" 2>/dev/null || true
+  wait "$PROGRAM_PID" 2>/dev/null || true
+  for _ in $(seq 1 50); do
+    [ -z "$(windows_of "$1")" ] && break
+    sleep 0.1
+  done
+}
+
+# Control numbers, as in each program's resource.h.
+V_LINE=1000 V_CREATE=1001 V_TERMINATE=1002 V_WAIT=1003
+B_LIST1=1000 B_CREATE1=1001 B_SUSPEND1=1002 B_RESUME1=1003 B_TERMINATE1=1004
+B_LIST2=1005 B_CREATE2=1006 B_SUSPEND2=1007 B_RESUME2=1008 B_TERMINATE2=1009
+M_CLASS=1000 M_BAR1=1001 M_PRIO1=1002 M_BAR2=1003 M_PRIO2=1004 M_START=1005

@@ -1,0 +1,66 @@
+// The programs under a system code page other than 1252 (the run sets the locale, and
+// EXPECTED_ACP the code page it gives): their boxes read the same letters as under 1252, and a
+// box's title keeps the letters of the program file's name.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "Driver.h"
+
+namespace {
+
+UINT ExpectedCodePage() {
+    char value[16] = "";
+    GetEnvironmentVariableA("EXPECTED_ACP", value, sizeof value);
+    return static_cast<UINT>(std::strtoul(value, nullptr, 10));
+}
+
+std::wstring Wide(const std::string& acp) {
+    int n = MultiByteToWideChar(CP_ACP, 0, acp.c_str(), -1, nullptr, 0);
+    std::wstring out(n > 0 ? n - 1 : 0, L'\0');
+    if (n > 1) MultiByteToWideChar(CP_ACP, 0, acp.c_str(), -1, out.data(), n);
+    return out;
+}
+
+}  // namespace
+
+TEST(CodePage, TheRunUsesTheCodePageUnderTest) {
+    ASSERT_NE(ExpectedCodePage(), 0u) << "EXPECTED_ACP is not set";
+    EXPECT_EQ(GetACP(), ExpectedCodePage()) << "the locale of this run is missing: scripts/install-deps.sh makes it";
+}
+
+TEST(CodePage, BoxTextsReadAsUnder1252) {
+    DWORD exitCode = 0;
+    ASSERT_FALSE(GetExitCodeProcess(nullptr, &exitCode));
+    DWORD refused = GetLastError();
+    {
+        DialogProcess app(ExePath("Vorlam"), "Vorlam");
+        ASSERT_TRUE(app.Dialog());
+        ASSERT_TRUE(app.Click(1003));  // wait before any child
+        EXPECT_EQ(app.TakeBox(), From1252("Erro ao tentar esperar pelo t\xE9rmino do processo: " + std::to_string(refused)));
+    }
+    {
+        DialogProcess app(BuildFolder() + "\\seamed\\Bexund.exe", "Bexund", {{"FAIL_THREAD_CREATION", "1"}});
+        ASSERT_TRUE(app.Dialog());
+        ASSERT_TRUE(app.Click(1001));
+        EXPECT_EQ(app.TakeBox(), From1252("N\xE3o foi poss\xEDvel criar a thread1: 8"));
+    }
+}
+
+TEST(CodePage, BoxTitleKeepsTheLettersOfTheFilesName) {
+    const std::wstring name = L"Lan\u00E7ador A\u00E7\u00E3o";  // "Lançador Ação"
+    ScratchFolder folder;  // one of its own: the runs of the three code pages go at once
+    std::wstring copy = Wide(folder.Path()) + L"\\" + name + L".exe";
+    ASSERT_TRUE(CopyFileW(Wide(ExePath("Vorlam")).c_str(), copy.c_str(), FALSE)) << "error " << GetLastError();
+    {
+        DialogProcess app(copy, "Vorlam");
+        ASSERT_TRUE(app.Dialog());
+        ASSERT_TRUE(app.Click(1003));
+        HWND box = app.WaitForBox(5000);
+        ASSERT_TRUE(box);
+        EXPECT_EQ(app.Text(box), name);
+        app.PressOk(box);
+    }
+    DeleteFileW(copy.c_str());
+}
