@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Runs the built tests under Wine in a private Xvfb; arguments go to ctest.
+# Runs the built tests under Wine in a private Xvfb; arguments go to ctest. BUILD_DIR (default
+# build) names the build, WINE_ARCH (win32, the default, or win64) the kind of Wine prefix.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/wine-env.sh
 start_xvfb
-wine_prefix_for test
+wine_prefix_for test "${WINE_ARCH:-win32}"
 wine_services_up
 trap 'wine_services_down; stop_xvfb' EXIT
 jobs=$(nproc)

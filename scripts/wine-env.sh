@@ -1,7 +1,7 @@
 # Sourced by ./run, ./test and the screenshot and benchmark scripts: a private Wine prefix of
 # this project's own, made once, and a display.
-#   wine_prefix_for run|test   sets WINEPREFIX and makes the prefix if it is missing
-export WINEARCH=win32
+#   wine_prefix_for run|test [win32|win64]   sets WINEARCH and WINEPREFIX (one prefix for each
+#                                            purpose and architecture), and makes it if missing
 # Wine maps file names through the Unix locale: without a UTF-8 one (a bare server, a container,
 # env -i) accented names are lost. C.UTF-8 is always there, and Wine still gives it code page 1252.
 if [ "$(locale charmap 2>/dev/null)" != UTF-8 ]; then
@@ -11,11 +11,18 @@ export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES="mscoree,mshtml="
 
 wine_prefix_for() {
-  local purpose=$1
+  local purpose=$1 arch=${2:-win32}
   local home=${HOME:-$(getent passwd "$(id -u)" | cut -d: -f6)}
   export HOME=$home
   local root=${XDG_DATA_HOME:-$home/.local/share}/process-thread-lab
-  export WINEPREFIX=$root/wine-$purpose
+  # A win64 prefix would run the 32-bit programs too; they are tested in a 32-bit one all the same,
+  # as most of their users run them.
+  export WINEARCH=$arch
+  if [ "$arch" = win32 ]; then
+    export WINEPREFIX=$root/wine-$purpose
+  else
+    export WINEPREFIX=$root/wine-$purpose-$arch
+  fi
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     echo "Making the Wine prefix $WINEPREFIX (once; this takes some seconds)..." >&2
     mkdir -p "$root"

@@ -165,7 +165,7 @@ void DialogProcess::Start(const std::wstring& path, const std::string& title, co
         }
         FreeEnvironmentStringsA(env);
     }
-    for (auto& [k, v] : extra) block += k + "=" + v + '\0';
+    for (auto& [k, v] : extra) block.append(k).append(1, '=').append(v).append(1, '\0');
     block += '\0';
 
     std::wstring commandLine = L"\"" + path + L"\"";

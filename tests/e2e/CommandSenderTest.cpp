@@ -155,7 +155,7 @@ TEST(BexundHandlers, ActOnlyInTheirOwnStateEvenWithTheirButtonEnabledFromOutside
     ASSERT_TRUE(app.Dialog());
     size_t base = ThreadIds(app.Pid()).size();
     ASSERT_TRUE(app.ClickAndWait(1001));
-    ASSERT_TRUE(WaitUntil([&] { return app.ListEntries(1000).size() >= 1; }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return !app.ListEntries(1000).empty(); }, 5000));
 
     for (Delivery way : {Delivery::Posted, Delivery::Sent}) {
         EnableWindow(app.Item(1001), TRUE);
@@ -343,7 +343,7 @@ TEST(ForgedDialogMessages, LeaveEveryProgramWorkingAndClosable) {
     } programs[] = {
         {"Vorlam", 1002, [](const DialogProcess& a) { return a.WaitForBox(5000) != nullptr; }},
         {"Bexund", 1001,
-         [](const DialogProcess& a) { return WaitUntil([&] { return a.ListEntries(1000).size() >= 1; }, 5000); }},
+         [](const DialogProcess& a) { return WaitUntil([&] { return !a.ListEntries(1000).empty(); }, 5000); }},
         {"Mirdun", 1005, [](const DialogProcess& a) { return WaitUntil([&] { return a.BarPosition(1001) == 10; }, 20000); }},
     };
     for (const Program& p : programs) {
