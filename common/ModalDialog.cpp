@@ -85,7 +85,12 @@ INT_PTR CALLBACK ModalDialog::Procedure(HWND hwnd, UINT message, WPARAM w, LPARA
         return focusDefault;
     }
     ModalDialog* self = LiveDialogOf(hwnd);
-    return self ? self->Dispatch(message, w, l) : FALSE;
+    if (!self) return FALSE;
+    // The system sends this last, once the controls are gone. One that comes while they are
+    // there was sent by another program: the default handling would free the dialog manager's
+    // own data under the running modal loop.
+    if (message == WM_NCDESTROY && GetWindow(hwnd, GW_CHILD)) return TRUE;
+    return self->Dispatch(message, w, l);
 }
 
 INT_PTR ModalDialog::Dispatch(UINT message, WPARAM w, LPARAM l) {

@@ -18,7 +18,6 @@
 //   on a module not yet loaded, thread_local or TLS that is set up on first use (the loader lock).
 // A worker stopped while holding any of these would stop the interface thread at its next use.
 #include <windows.h>
-#include <windows.h>
 
 using WorkerProc = unsigned (*)(void* parameter);
 
