@@ -3,22 +3,11 @@
 # picture.
 source scripts/wine-env.sh
 
-cmake --preset default >/dev/null
+scripts/configure.sh default
 cmake --build --preset default --target Vorlam Bexund Mirdun dialog_poke exit_after -j"$(nproc)" >/dev/null
 
-# A prefix of its own: as the tests' (no window manager in Xvfb, so Wine draws the frames), and
-# with Wine's own fonts in use, which this Wine does not find by itself: the bitmap "MS Sans
-# Serif" of the dialog templates, and Tahoma and Marlett for captions and their buttons.
+# A prefix of its own, set up as the tests' (no window manager in Xvfb, so Wine draws the frames).
 wine_prefix_for pictures
-wine_fonts=/usr/share/wine/fonts
-if [ ! -f "$WINEPREFIX/.pictures-ready" ]; then
-  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
-  wine reg add 'HKCU\Software\Wine\Fonts' /v Path /d "Z:${wine_fonts//\//\\}" /f >/dev/null 2>&1
-  wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\Fonts' \
-    /v 'MS Sans Serif 8,10,12,14,18,24' /d "Z:${wine_fonts//\//\\}\\sserife.fon" /f >/dev/null 2>&1
-  wineserver -w
-  touch "$WINEPREFIX/.pictures-ready"
-fi
 
 start_xvfb
 wine_services_up

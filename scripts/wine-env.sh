@@ -24,17 +24,28 @@ wine_prefix_for() {
     export WINEPREFIX=$root/wine-$purpose-$arch
   fi
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    echo "Making the Wine prefix $WINEPREFIX (once; this takes some seconds)..." >&2
+    echo "Making the Wine prefix for $purpose ($arch) in $WINEPREFIX: about ten seconds, once" >&2
     mkdir -p "$root"
     wineboot -i </dev/null >/dev/null 2>&1 || true
     wineserver -w
     # No crash dialog: a crash shows as the process's exit code.
     wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
-    if [ "$purpose" = test ]; then
+    if [ "$purpose" != run ]; then
       # Xvfb has no window manager: without this every closing window costs two seconds.
       wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
     fi
     wineserver -w
+  fi
+  # Wine's own fonts, which this Wine does not find by itself: the bitmap "MS Sans Serif" of the
+  # dialog templates, with the Windows face's metrics, and Tahoma and Marlett for captions and
+  # their buttons. Without them the dialogs are drawn in DejaVu Sans, a sixth wider.
+  local fonts=/usr/share/wine/fonts
+  if [ ! -f "$WINEPREFIX/.wine-fonts" ] && [ -f "$fonts/sserife.fon" ]; then
+    wine reg add 'HKCU\Software\Wine\Fonts' /v Path /d "Z:${fonts//\//\\}" /f >/dev/null 2>&1
+    wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\Fonts' \
+      /v 'MS Sans Serif 8,10,12,14,18,24' /d "Z:${fonts//\//\\}\\sserife.fon" /f >/dev/null 2>&1
+    wineserver -w
+    touch "$WINEPREFIX/.wine-fonts"
   fi
 }
 
