@@ -1,16 +1,4 @@
 # The -posix flavour: GoogleTest needs std::mutex and std::thread.
 set(CMAKE_C_COMPILER ${TOOL_PREFIX}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${TOOL_PREFIX}-g++-posix)
-# llvm-windres stores the class of a CONTROL statement as written (GNU windres upper-cases a
-# class it does not know). It preprocesses with clang.
-file(GLOB LLVM_BIN_DIRS /usr/lib/llvm-*/bin)
-find_program(LLVM_WINDRES NAMES llvm-windres llvm-windres-14 llvm-windres-15 llvm-windres-16
-             PATHS ${LLVM_BIN_DIRS} REQUIRED)
-set(CMAKE_RC_COMPILER ${LLVM_WINDRES})
-set(CMAKE_RC_FLAGS_INIT "--target=${RC_TARGET}")
-set(CMAKE_FIND_ROOT_PATH /usr/${TOOL_PREFIX})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-find_program(WINE_PROGRAM wine REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${WINE_PROGRAM})
+include(${CMAKE_CURRENT_LIST_DIR}/windows-target.cmake)

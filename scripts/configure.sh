@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 preset=$1
 dir=$(sed -n "/\"name\": \"$preset\"/,/binaryDir/s/.*\"binaryDir\": \"\${sourceDir}\/\([^\"]*\)\".*/\1/p" CMakePresets.json | head -n1)
 [ -n "$dir" ] || { echo "no preset $preset" >&2; exit 2; }
-stamp=$(cat cmake/mingw-*.cmake cmake/clang-*.cmake CMakePresets.json | sha1sum | cut -d' ' -f1)
+stamp=$(cat cmake/mingw-*.cmake cmake/clang-*.cmake cmake/windows-target.cmake CMakePresets.json | sha1sum | cut -d' ' -f1)
 fresh=()
 if [ -f "$dir/CMakeCache.txt" ] && [ "$(cat "$dir/.toolchain-stamp" 2>/dev/null)" != "$stamp" ]; then
   fresh=(--fresh)
