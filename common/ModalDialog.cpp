@@ -40,13 +40,17 @@ ModalDialog* LiveDialogOf(HWND hwnd) {
     return nullptr;
 }
 
-void SetLiveDialog(HWND hwnd, ModalDialog* dialog) {
-    HWND wanted = dialog ? nullptr : hwnd;  // a free entry, or the one to clear
+void AddLiveDialog(HWND hwnd, ModalDialog* dialog) {
     for (LiveDialog& d : g_live)
-        if (d.hwnd == wanted) {
-            d = {dialog ? hwnd : nullptr, dialog};
+        if (!d.hwnd) {
+            d = {hwnd, dialog};
             return;
         }
+}
+
+void RemoveLiveDialog(HWND hwnd) {
+    for (LiveDialog& d : g_live)
+        if (d.hwnd == hwnd) d = {};
 }
 
 }  // namespace
@@ -65,7 +69,7 @@ INT_PTR ModalDialog::DoModal() {
     INT_PTR result = DialogBoxParamA(module, MAKEINTRESOURCEA(templateId_), parent_, &ModalDialog::Procedure, 0);
     g_creating = nullptr;
     // The window is gone: no message can reach it any more.
-    if (hwnd_) SetLiveDialog(hwnd_, nullptr);
+    if (hwnd_) RemoveLiveDialog(hwnd_);
     hwnd_ = nullptr;
     return result;
 }
@@ -76,7 +80,7 @@ INT_PTR CALLBACK ModalDialog::Procedure(HWND hwnd, UINT message, WPARAM w, LPARA
         ModalDialog* self = g_creating;
         if (!self || LiveDialogOf(hwnd)) return FALSE;
         g_creating = nullptr;
-        SetLiveDialog(hwnd, self);
+        AddLiveDialog(hwnd, self);
         self->hwnd_ = hwnd;
         // A failure box during start-up runs a modal loop: no command may run inside it.
         self->handlerRunning_ = true;

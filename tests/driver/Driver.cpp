@@ -43,13 +43,21 @@ void ChooseWithKeys(HWND dialog, int listId, int index) {
     }
 }
 
-std::wstring From1252(const std::string& text) {
+namespace {
+
+std::wstring Widen(const std::string& text, UINT codePage) {
     if (text.empty()) return {};
-    int n = MultiByteToWideChar(1252, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    int n = MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
     std::wstring out(n, L'\0');
-    MultiByteToWideChar(1252, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
+    MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
     return out;
 }
+
+}  // namespace
+
+std::wstring From1252(const std::string& text) { return Widen(text, 1252); }
+
+std::wstring FromSystemCodePage(const std::string& text) { return Widen(text, CP_ACP); }
 
 namespace {
 
@@ -140,10 +148,7 @@ DialogProcess::DialogProcess(const std::string& exe, const std::string& title,
     std::string path = exe.find('\\') == std::string::npos && exe.find('/') == std::string::npos
                            ? BuildFolder() + "\\" + exe
                            : exe;
-    int n = MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, nullptr, 0);
-    std::wstring wide(n > 0 ? n - 1 : 0, L'\0');
-    if (n > 1) MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide.data(), n);
-    Start(wide, title, extra, creationFlags);
+    Start(FromSystemCodePage(path), title, extra, creationFlags);
 }
 
 DialogProcess::DialogProcess(const std::wstring& path, const std::string& title, const Environment& extra,

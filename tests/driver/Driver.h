@@ -31,6 +31,8 @@ std::string ReadWholeFile(const std::string& path);
 
 // Windows-1252 bytes as the UTF-16 text that the screen shows.
 std::wstring From1252(const std::string& text);
+// Text in the system's code page (CP_ACP) as UTF-16, as the A functions read it.
+std::wstring FromSystemCodePage(const std::string& text);
 
 // Polls check() until it holds or the time is up; returns its last answer.
 template <class Check>

@@ -16,13 +16,6 @@ UINT ExpectedCodePage() {
     return static_cast<UINT>(std::strtoul(value, nullptr, 10));
 }
 
-std::wstring Wide(const std::string& acp) {
-    int n = MultiByteToWideChar(CP_ACP, 0, acp.c_str(), -1, nullptr, 0);
-    std::wstring out(n > 0 ? n - 1 : 0, L'\0');
-    if (n > 1) MultiByteToWideChar(CP_ACP, 0, acp.c_str(), -1, out.data(), n);
-    return out;
-}
-
 }  // namespace
 
 TEST(CodePage, TheRunUsesTheCodePageUnderTest) {
@@ -51,8 +44,8 @@ TEST(CodePage, BoxTextsReadAsUnder1252) {
 TEST(CodePage, BoxTitleKeepsTheLettersOfTheFilesName) {
     const std::wstring name = L"Lan\u00E7ador A\u00E7\u00E3o";  // "Lançador Ação"
     ScratchFolder folder;  // one of its own: the runs of the three code pages go at once
-    std::wstring copy = Wide(folder.Path()) + L"\\" + name + L".exe";
-    ASSERT_TRUE(CopyFileW(Wide(ExePath("Vorlam")).c_str(), copy.c_str(), FALSE)) << "error " << GetLastError();
+    std::wstring copy = FromSystemCodePage(folder.Path()) + L"\\" + name + L".exe";
+    ASSERT_TRUE(CopyFileW(FromSystemCodePage(ExePath("Vorlam")).c_str(), copy.c_str(), FALSE)) << "error " << GetLastError();
     {
         DialogProcess app(copy, "Vorlam");
         ASSERT_TRUE(app.Dialog());
