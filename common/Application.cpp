@@ -1,5 +1,7 @@
 #include "Application.h"
 
+#include <cwchar>
+
 #include "ModalDialog.h"
 #include "WorkerThread.h"
 
@@ -19,10 +21,7 @@ int Application::Run(HINSTANCE instance) {
     for (const wchar_t* p = path; *p; ++p)
         if (*p == L'\\' || *p == L'/') base = p + 1;
     lstrcpynW(name_, base, MAX_PATH);
-    wchar_t* dot = nullptr;
-    for (wchar_t* p = name_; *p; ++p)
-        if (*p == L'.') dot = p;
-    if (dot) *dot = L'\0';
+    if (wchar_t* dot = std::wcsrchr(name_, L'.')) *dot = L'\0';
 
     if (InitInstance()) {
         MSG msg;
