@@ -8,8 +8,10 @@ cd "$(dirname "$0")/.."
 build=${1:-build-clang}
 db=$build/compile_commands.json
 [ -f "$db" ] || { echo "lint: no $db: configure the clang preset first" >&2; exit 2; }
-mapfile -t files < <(sed -n 's/^  "file": "\(.*\)"$/\1/p' "$db" |
-                     grep -E "^$PWD/(common|Vorlam|Bexund|Mirdun|tests)/" | sort -u)
+listed=$(mktemp)
+cmake -DDB="$db" -DOUT="$listed" -P scripts/compile-db-files.cmake
+mapfile -t files < <(grep -E "^$PWD/(common|Vorlam|Bexund|Mirdun|tests)/" "$listed" | sort -u)
+rm -f "$listed"
 [ ${#files[@]} -gt 0 ] || { echo "lint: no project sources in $db" >&2; exit 2; }
 
 # A clean run leaves a stamp; with no source, header or setting changed since, nothing to do.
