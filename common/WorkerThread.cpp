@@ -96,6 +96,16 @@ WorkerThread* StartWorkerThread(WorkerProc proc, void* parameter, int priority, 
     return w;
 }
 
+void NameWorker(WorkerThread* worker, const wchar_t* name) {
+    // Looked up at run time, so that the programs still start on systems without it.
+    using SetDescription = HRESULT(WINAPI*)(HANDLE, PCWSTR);
+    HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+    auto set = kernel ? reinterpret_cast<SetDescription>(
+                            reinterpret_cast<void*>(GetProcAddress(kernel, "SetThreadDescription")))
+                      : nullptr;
+    if (set) set(worker->Handle(), name);
+}
+
 DWORD ResumeWorker(WorkerThread* worker) {
     return InjectedFault(WorkerCall::Resume) ? static_cast<DWORD>(-1) : ResumeThread(worker->Handle());
 }

@@ -60,6 +60,11 @@ WorkerThread* StartWorkerThread(WorkerProc proc, void* parameter, int priority =
                                 unsigned stackSize = 0, DWORD flags = CREATE_SUSPENDED,
                                 SECURITY_ATTRIBUTES* security = nullptr);
 
+// Gives the worker its thread description (what debuggers, Windows' tools and, under Wine, Linux's
+// `ps -L` show), before it runs when it was started suspended. Where the system has no
+// SetThreadDescription (before Windows 10 1607) or refuses, the worker stays unnamed.
+void NameWorker(WorkerThread* worker, const wchar_t* name);
+
 // Previous suspend count, or 0xFFFFFFFF with the system's last error.
 DWORD ResumeWorker(WorkerThread* worker);
 DWORD SuspendWorker(WorkerThread* worker);
