@@ -1,0 +1,58 @@
+#pragma once
+// The watched processes from one refresh to the next: the handles the view holds on them, their
+// threads and children, and each thread's processor time at the last refresh. A process, thread
+// or child seen running keeps its handle until it has ended, so that its exit code can be read
+// after the program that started it has let it go.
+#include <windows.h>
+
+#include <vector>
+
+#include "Frame.h"
+#include "Readings.h"
+#include "SystemSnapshot.h"
+
+class Watch {
+public:
+    // No numbers: the lab's programs, found by name at every refresh.
+    explicit Watch(std::vector<DWORD> processIds);
+
+    // Reads everything anew; the interval is the time since the last refresh.
+    Frame Refresh();
+
+private:
+    struct WatchedThread {
+        OwnedHandle handle;
+        ThreadRow row;
+        bool timeSeen = false;
+        unsigned endedOrder = 0;  // when it ended: the lists drop the earliest first
+    };
+    struct WatchedChild {
+        OwnedHandle handle;
+        ChildRow row;
+        unsigned endedOrder = 0;
+    };
+    struct WatchedProcess {
+        OwnedHandle handle;
+        ProcessRow row;
+        int order = 0;  // where it stands in the table
+        std::vector<WatchedThread> threads;
+        std::vector<WatchedChild> children;
+        unsigned endedOrder = 0;
+    };
+
+    void FindProcesses();
+    void Track(DWORD processId, int order);
+    void Update(WatchedProcess& process, DWORD intervalMs, const std::vector<DWORD>& windowThreads);
+    void UpdateThreads(WatchedProcess& process, const ProcessEntry& entry, DWORD intervalMs,
+                       const std::vector<DWORD>& windowThreads);
+    void UpdateThread(WatchedThread& thread, const ThreadEntry* entry, DWORD intervalMs,
+                      const std::vector<DWORD>& windowThreads);
+    void UpdateChildren(WatchedProcess& process);
+    void End(WatchedProcess& process);
+
+    std::vector<DWORD> processIds_;
+    std::vector<WatchedProcess> processes_;
+    SystemSnapshot snapshot_;
+    ULONGLONG lastRefresh_ = 0;
+    unsigned endings_ = 0;
+};
