@@ -31,7 +31,7 @@ ULONGLONG Sum(const LARGE_INTEGER& kernel, const LARGE_INTEGER& user) {
 
 LONG SystemSnapshot::Take() {
     processes_.clear();
-    static const QuerySystem query = QuerySystemFunction();
+    static QuerySystem query = QuerySystemFunction();
     if (!query) return kNotImplemented;
     if (buffer_.empty()) buffer_.resize(16384);
     LONG status = 0;

@@ -186,16 +186,16 @@ void Watch::UpdateThread(WatchedThread& thread, const ThreadEntry* entry, DWORD 
     }
     row.descriptionKnown = h && ReadDescription(h, &row.description);
     row.levelKnown = h && ReadPriorityLevel(h, &row.level);
+    // Running or waiting needs both the suspend count and an interval's processor time.
     DWORD suspendCount = 0;
-    if (!h || !ReadSuspendCount(h, &suspendCount))
-        row.state = ThreadState::Unknown;
-    else if (suspendCount > 0)
-        row.state = ThreadState::Suspended;
-    else if (row.sharePercent < 0)
-        row.state = ThreadState::Unknown;
-    else
-        row.state = usedProcessor ? ThreadState::Running : ThreadState::Waiting;
+    bool countRead = h && ReadSuspendCount(h, &suspendCount);
     row.suspendCount = suspendCount;
+    if (countRead && suspendCount > 0)
+        row.state = ThreadState::Suspended;
+    else if (countRead && row.sharePercent >= 0)
+        row.state = usedProcessor ? ThreadState::Running : ThreadState::Waiting;
+    else
+        row.state = ThreadState::Unknown;
 }
 
 void Watch::UpdateChildren(WatchedProcess& process) {
