@@ -37,6 +37,7 @@ private:
     friend WorkerThread* StartWorkerThread(WorkerProc, void*, int, unsigned, DWORD,
                                            SECURITY_ATTRIBUTES*);
     friend DWORD SuspendWorker(WorkerThread*);
+    friend void NameWorker(WorkerThread*, const wchar_t*);
     friend void DeleteWorker(WorkerThread*);
     friend DWORD WINAPI WorkerEntry(void*);
 
@@ -51,6 +52,7 @@ private:
     void* parameter_ = nullptr;
     HANDLE handle_ = nullptr;
     DWORD id_ = 0;
+    const wchar_t* name_ = nullptr;  // given again by the worker itself at its start-up
     SafePoint safePoint_;
 };
 
@@ -61,7 +63,9 @@ WorkerThread* StartWorkerThread(WorkerProc proc, void* parameter, int priority =
                                 SECURITY_ATTRIBUTES* security = nullptr);
 
 // Gives the worker its thread description (what debuggers, Windows' tools and, under Wine, Linux's
-// `ps -L` show), before it runs when it was started suspended. Where the system has no
+// `ps -L` show), before it runs when it was started suspended; `name` must outlive the worker.
+// Wine gives the name to the Linux thread only once that thread has started, so a worker named
+// before it runs names itself again at its start-up. Where the system has no
 // SetThreadDescription (before Windows 10 1607) or refuses, the worker stays unnamed.
 void NameWorker(WorkerThread* worker, const wchar_t* name);
 
