@@ -72,6 +72,14 @@ bool ReadSuspendCount(HANDLE thread, DWORD* count) {
     return true;
 }
 
+bool ReadProcessorTime(HANDLE thread, ULONGLONG* time) {
+    FILETIME created, exited, kernel, user;
+    if (!GetThreadTimes(thread, &created, &exited, &kernel, &user)) return false;
+    auto value = [](const FILETIME& t) { return (static_cast<ULONGLONG>(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
+    *time = value(kernel) + value(user);
+    return true;
+}
+
 bool ReadDescription(HANDLE thread, std::wstring* description) {
     static const auto get = Lookup<GetThreadDescriptionFunction>(L"kernel32.dll", "GetThreadDescription");
     PWSTR text = nullptr;

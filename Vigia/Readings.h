@@ -39,6 +39,8 @@ DWORD ReadPriorityClass(HANDLE process);
 // False when it cannot be read.
 bool ReadPriorityLevel(HANDLE thread, int* level);
 bool ReadSuspendCount(HANDLE thread, DWORD* count);
+// Kernel and user time together, in 100 ns units.
+bool ReadProcessorTime(HANDLE thread, ULONGLONG* time);
 bool ReadDescription(HANDLE thread, std::wstring* description);
 
 // The file name of the process's program ("Bexund.exe"), empty when it cannot be read.

@@ -23,10 +23,6 @@ QuerySystem QuerySystemFunction() {
 
 DWORD IdOf(HANDLE id) { return static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(id)); }
 
-ULONGLONG Sum(const LARGE_INTEGER& kernel, const LARGE_INTEGER& user) {
-    return static_cast<ULONGLONG>(kernel.QuadPart) + static_cast<ULONGLONG>(user.QuadPart);
-}
-
 }  // namespace
 
 LONG SystemSnapshot::Take() {
@@ -53,9 +49,7 @@ LONG SystemSnapshot::Take() {
                            {}};
         const auto* threads = reinterpret_cast<const SYSTEM_THREAD_INFORMATION*>(process + 1);
         for (ULONG i = 0; i < process->NumberOfThreads; ++i)
-            // The first three times are kernel, user and creation.
-            entry.threads.push_back({IdOf(threads[i].ClientId.UniqueThread),
-                                     Sum(threads[i].Reserved1[0], threads[i].Reserved1[1])});
+            entry.threadIds.push_back(IdOf(threads[i].ClientId.UniqueThread));
         processes_.push_back(std::move(entry));
         if (process->NextEntryOffset == 0) break;
         at += process->NextEntryOffset;

@@ -1,21 +1,16 @@
 #pragma once
-// The system's list of processes and their threads at one moment, with each thread's processor
-// time, read in one call (NtQuerySystemInformation, looked up at run time in ntdll).
+// The system's list of processes and their threads at one moment, read in one call
+// (NtQuerySystemInformation, looked up at run time in ntdll).
 #include <windows.h>
 
 #include <string>
 #include <vector>
 
-struct ThreadEntry {
-    DWORD id;
-    ULONGLONG processorTime;  // kernel and user, in 100 ns units
-};
-
 struct ProcessEntry {
     DWORD id;
     DWORD parentId;
     std::wstring image;  // the program file's name, "Bexund.exe"
-    std::vector<ThreadEntry> threads;
+    std::vector<DWORD> threadIds;
 };
 
 class SystemSnapshot {

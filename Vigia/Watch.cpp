@@ -19,6 +19,9 @@ constexpr LabProgram kLabPrograms[] = {
 // Ended processes, threads of one process and children of one process that a list keeps.
 constexpr size_t kEndedKept = 6;
 
+// The refreshes from one survey to the next.
+constexpr unsigned kSurveyEvery = 4;
+
 int LabIndex(const std::wstring& image) {
     for (int i = 0; i < static_cast<int>(std::size(kLabPrograms)); ++i)
         if (lstrcmpiW(image.c_str(), kLabPrograms[i].image) == 0) return i;
@@ -40,11 +43,6 @@ std::vector<DWORD> WindowThreads() {
     return found;
 }
 
-const ThreadEntry* FindThread(const ProcessEntry& process, DWORD threadId) {
-    for (const ThreadEntry& t : process.threads)
-        if (t.id == threadId) return &t;
-    return nullptr;
-}
 
 // Drops the ended entries beyond the kept number, those that ended first.
 template <class Item>
@@ -110,11 +108,11 @@ void Watch::End(WatchedProcess& process) {
     process.endedOrder = ++endings_;
 }
 
-void Watch::Update(WatchedProcess& process, DWORD intervalMs, const std::vector<DWORD>& windowThreads) {
+void Watch::Update(WatchedProcess& process, DWORD intervalMs, bool survey) {
     if (process.endedOrder) return;
-    const ProcessEntry* entry = snapshot_.Find(process.row.id);
+    const ProcessEntry* entry = survey ? snapshot_.Find(process.row.id) : nullptr;
     if (!process.handle) {
-        process.row.state = entry ? ProcessState::Unreadable : ProcessState::Missing;
+        if (survey) process.row.state = entry ? ProcessState::Unreadable : ProcessState::Missing;
         return;
     }
     if (HasEnded(process.handle.Get())) {
@@ -123,29 +121,18 @@ void Watch::Update(WatchedProcess& process, DWORD intervalMs, const std::vector<
     }
     process.row.state = ProcessState::Live;
     process.row.priorityClass = ReadPriorityClass(process.handle.Get());
-    if (entry) UpdateThreads(process, *entry, intervalMs, windowThreads);
-    UpdateChildren(process);
-}
-
-void Watch::UpdateThreads(WatchedProcess& process, const ProcessEntry& entry, DWORD intervalMs,
-                          const std::vector<DWORD>& windowThreads) {
-    for (const ThreadEntry& t : entry.threads) {
-        bool known = std::any_of(process.threads.begin(), process.threads.end(),
-                                 [&](const WatchedThread& w) { return w.row.id == t.id; });
-        if (known) continue;
-        WatchedThread thread;
-        thread.row.id = t.id;
-        DWORD error = 0;
-        thread.handle = OpenThreadToWatch(t.id, &error);
-        process.threads.push_back(std::move(thread));
-    }
-    for (WatchedThread& thread : process.threads)
-        if (!thread.endedOrder) UpdateThread(thread, FindThread(entry, thread.row.id), intervalMs, windowThreads);
-    // A thread that has gone without a handle of the view's cannot tell how it ended.
     auto& threads = process.threads;
-    threads.erase(std::remove_if(threads.begin(), threads.end(),
-                                 [&](const WatchedThread& t) { return !t.handle && !t.endedOrder && !FindThread(entry, t.row.id); }),
-                  threads.end());
+    if (entry) {
+        FindThreads(process, *entry);
+        // A thread that has gone without a handle of the view's cannot tell how it ended.
+        threads.erase(std::remove_if(threads.begin(), threads.end(),
+                                     [&](const WatchedThread& t) {
+                                         return !t.handle && !t.endedOrder && !Contains(entry->threadIds, t.row.id);
+                                     }),
+                      threads.end());
+    }
+    for (WatchedThread& thread : threads)
+        if (!thread.endedOrder) UpdateThread(thread, intervalMs, survey);
     // An ended worker gives way to the live one that took its name, as a slot's new worker does.
     auto nameTaken = [&](const WatchedThread& ended) {
         return ended.endedOrder && !ended.row.description.empty() &&
@@ -155,10 +142,24 @@ void Watch::UpdateThreads(WatchedProcess& process, const ProcessEntry& entry, DW
     };
     threads.erase(std::remove_if(threads.begin(), threads.end(), nameTaken), threads.end());
     DropEarliestEnded(threads);
+    if (survey) FindChildren(process);
+    UpdateChildren(process, survey);
 }
 
-void Watch::UpdateThread(WatchedThread& thread, const ThreadEntry* entry, DWORD intervalMs,
-                         const std::vector<DWORD>& windowThreads) {
+void Watch::FindThreads(WatchedProcess& process, const ProcessEntry& entry) {
+    for (DWORD id : entry.threadIds) {
+        bool known = std::any_of(process.threads.begin(), process.threads.end(),
+                                 [&](const WatchedThread& w) { return w.row.id == id; });
+        if (known) continue;
+        WatchedThread thread;
+        thread.row.id = id;
+        DWORD error = 0;
+        thread.handle = OpenThreadToWatch(id, &error);
+        process.threads.push_back(std::move(thread));
+    }
+}
+
+void Watch::UpdateThread(WatchedThread& thread, DWORD intervalMs, bool survey) {
     ThreadRow& row = thread.row;
     HANDLE h = thread.handle.Get();
     if (h && HasEnded(h)) {
@@ -169,22 +170,26 @@ void Watch::UpdateThread(WatchedThread& thread, const ThreadEntry* entry, DWORD 
         thread.endedOrder = ++endings_;
         return;
     }
-    row.ownsWindow = Contains(windowThreads, row.id);
+    if (survey || !thread.described) {
+        row.descriptionKnown = h && ReadDescription(h, &row.description);
+        row.ownsWindow = Contains(windowThreads_, row.id);
+        thread.described = true;
+    }
     bool usedProcessor = false;
     row.sharePercent = -1;
-    if (entry) {
+    ULONGLONG time = 0;
+    if (h && ReadProcessorTime(h, &time)) {
         if (thread.timeSeen && intervalMs > 0) {
-            ULONGLONG used = entry->processorTime - row.processorTime;
+            ULONGLONG used = time - row.processorTime;
             usedProcessor = used > 0;
             // Of one processor; the system counts in clock ticks, so a short interval can
             // overshoot a full processor by a tick.
             ULONGLONG percent = used / (static_cast<ULONGLONG>(intervalMs) * 100);
             row.sharePercent = static_cast<int>(percent > 100 ? 100 : percent);
         }
-        row.processorTime = entry->processorTime;
+        row.processorTime = time;
         row.timeKnown = thread.timeSeen = true;
     }
-    row.descriptionKnown = h && ReadDescription(h, &row.description);
     row.levelKnown = h && ReadPriorityLevel(h, &row.level);
     // Running or waiting needs both the suspend count and an interval's processor time.
     DWORD suspendCount = 0;
@@ -198,7 +203,7 @@ void Watch::UpdateThread(WatchedThread& thread, const ThreadEntry* entry, DWORD 
         row.state = ThreadState::Unknown;
 }
 
-void Watch::UpdateChildren(WatchedProcess& process) {
+void Watch::FindChildren(WatchedProcess& process) {
     for (const ProcessEntry& entry : snapshot_.Processes()) {
         if (entry.parentId != process.row.id || entry.id == process.row.id) continue;
         bool known = std::any_of(process.children.begin(), process.children.end(),
@@ -210,6 +215,9 @@ void Watch::UpdateChildren(WatchedProcess& process) {
         child.handle = OpenProcessToWatch(entry.id, &child.row.openError);
         process.children.push_back(std::move(child));
     }
+}
+
+void Watch::UpdateChildren(WatchedProcess& process, bool survey) {
     auto& children = process.children;
     for (WatchedChild& child : children) {
         if (child.endedOrder || !child.handle || !HasEnded(child.handle.Get())) continue;
@@ -218,9 +226,12 @@ void Watch::UpdateChildren(WatchedProcess& process) {
         child.handle.Close();
         child.endedOrder = ++endings_;
     }
-    children.erase(std::remove_if(children.begin(), children.end(),
-                                  [&](const WatchedChild& c) { return !c.handle && !c.endedOrder && !snapshot_.Find(c.row.id); }),
-                   children.end());
+    if (survey)
+        children.erase(std::remove_if(children.begin(), children.end(),
+                                      [&](const WatchedChild& c) {
+                                          return !c.handle && !c.endedOrder && !snapshot_.Find(c.row.id);
+                                      }),
+                       children.end());
     DropEarliestEnded(children);
 }
 
@@ -230,10 +241,14 @@ Frame Watch::Refresh() {
     ULONGLONG now = GetTickCount64();
     frame.intervalMs = static_cast<DWORD>(now - lastRefresh_);
     lastRefresh_ = now;
-    frame.snapshotStatus = snapshot_.Take();
-    FindProcesses();
-    std::vector<DWORD> windowThreads = WindowThreads();
-    for (WatchedProcess& process : processes_) Update(process, frame.intervalMs, windowThreads);
+    bool survey = refreshes_++ % kSurveyEvery == 0;
+    if (survey) {
+        snapshotStatus_ = snapshot_.Take();
+        FindProcesses();
+        windowThreads_ = WindowThreads();
+    }
+    frame.snapshotStatus = snapshotStatus_;
+    for (WatchedProcess& process : processes_) Update(process, frame.intervalMs, survey);
     // Found by name, a process that could not be opened and has gone is forgotten.
     if (frame.byName)
         processes_.erase(std::remove_if(processes_.begin(), processes_.end(),

@@ -3,6 +3,11 @@
 // threads and children, and each thread's processor time at the last refresh. A process, thread
 // or child seen running keeps its handle until it has ended, so that its exit code can be read
 // after the program that started it has let it go.
+//
+// The system's list of processes costs Wine a read of every thread of the system, so it is
+// taken only at every fourth refresh (a survey): new processes, threads and children, window
+// ownership and thread descriptions show within that many refreshes. Every refresh reads each
+// watched thread's state, level and processor time through the view's own handle.
 #include <windows.h>
 
 #include <vector>
@@ -13,7 +18,7 @@
 
 class Watch {
 public:
-    // No numbers: the lab's programs, found by name at every refresh.
+    // No numbers: the lab's programs, found by name at every survey.
     explicit Watch(std::vector<DWORD> processIds);
 
     // Reads everything anew; the interval is the time since the last refresh.
@@ -24,6 +29,7 @@ private:
         OwnedHandle handle;
         ThreadRow row;
         bool timeSeen = false;
+        bool described = false;   // description and window read at least once
         unsigned endedOrder = 0;  // when it ended: the lists drop the earliest first
     };
     struct WatchedChild {
@@ -42,17 +48,19 @@ private:
 
     void FindProcesses();
     void Track(DWORD processId, int order);
-    void Update(WatchedProcess& process, DWORD intervalMs, const std::vector<DWORD>& windowThreads);
-    void UpdateThreads(WatchedProcess& process, const ProcessEntry& entry, DWORD intervalMs,
-                       const std::vector<DWORD>& windowThreads);
-    void UpdateThread(WatchedThread& thread, const ThreadEntry* entry, DWORD intervalMs,
-                      const std::vector<DWORD>& windowThreads);
-    void UpdateChildren(WatchedProcess& process);
+    void Update(WatchedProcess& process, DWORD intervalMs, bool survey);
+    void FindThreads(WatchedProcess& process, const ProcessEntry& entry);
+    void UpdateThread(WatchedThread& thread, DWORD intervalMs, bool survey);
+    void FindChildren(WatchedProcess& process);
+    void UpdateChildren(WatchedProcess& process, bool survey);
     void End(WatchedProcess& process);
 
     std::vector<DWORD> processIds_;
     std::vector<WatchedProcess> processes_;
     SystemSnapshot snapshot_;
+    LONG snapshotStatus_ = 0;
+    std::vector<DWORD> windowThreads_;  // the threads owning a visible top-level window
     ULONGLONG lastRefresh_ = 0;
+    unsigned refreshes_ = 0;
     unsigned endings_ = 0;
 };

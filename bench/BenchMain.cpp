@@ -12,6 +12,7 @@
 
 #include "Driver.h"
 #include "LinuxView.h"
+#include "ViewCost.h"
 
 namespace {
 
@@ -457,5 +458,6 @@ int main(int argc, char** argv) {
     if (wanted(5)) Responsiveness(quick ? 300 : 1500);
     if (wanted(6)) WaitDetection(quick ? 3 : 9);
     if (wanted(7)) Footprint();
+    if (wanted(9)) ViewCost(quick ? 3.0 : 10.0, quick ? 3 : 7, &Row);
     return 0;
 }
