@@ -13,17 +13,16 @@ std::wstring FromUtf8(const std::string& text) {
     return wide;
 }
 
-std::string CommandLine(const std::vector<std::string>& arguments) {
-    std::string line = "\"";  // appended piece by piece: GCC 12 warns falsely on "\"" + string
-    line += ExePath("Vigia");
-    line += '"';
-    for (const std::string& a : arguments) line += " " + a;
+std::wstring CommandLine(const std::wstring& exe, const std::vector<std::string>& arguments) {
+    std::wstring line = L"\"" + exe + L"\"";
+    for (const std::string& a : arguments) line += L" " + FromSystemCodePage(a);
     return line;
 }
 
 // Starts the view with its output (and, when given, its errors) into pipes whose reading ends
 // are returned.
-bool StartView(const std::vector<std::string>& arguments, PROCESS_INFORMATION* info, HANDLE* output, HANDLE* errors) {
+bool StartView(const std::wstring& exe, const std::vector<std::string>& arguments, PROCESS_INFORMATION* info,
+               HANDLE* output, HANDLE* errors) {
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     HANDLE outRead = nullptr, outWrite = nullptr, errRead = nullptr, errWrite = nullptr;
     if (!CreatePipe(&outRead, &outWrite, &inherit, 0)) return false;
@@ -32,13 +31,13 @@ bool StartView(const std::vector<std::string>& arguments, PROCESS_INFORMATION* i
         CreatePipe(&errRead, &errWrite, &inherit, 0);
         SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
     }
-    STARTUPINFOA startup{};
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdOutput = outWrite;
     startup.hStdError = errors ? errWrite : outWrite;
-    std::string line = CommandLine(arguments);
-    bool started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr,
+    std::wstring line = CommandLine(exe, arguments);
+    bool started = CreateProcessW(exe.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr,
                                   &startup, info) != FALSE;
     CloseHandle(outWrite);
     if (errWrite) CloseHandle(errWrite);
@@ -46,6 +45,8 @@ bool StartView(const std::vector<std::string>& arguments, PROCESS_INFORMATION* i
     if (errors) *errors = errRead;
     return started;
 }
+
+std::wstring BuiltView() { return FromSystemCodePage(ExePath("Vigia")); }
 
 std::string ReadToEnd(HANDLE pipe) {
     std::string text;
@@ -72,7 +73,7 @@ std::wstring Joined(const std::vector<std::wstring>& words, size_t from, size_t 
 
 LiveView::LiveView(const std::vector<std::string>& arguments) {
     InitializeCriticalSection(&lock_);
-    if (!StartView(arguments, &info_, &output_, nullptr)) {
+    if (!StartView(BuiltView(), arguments, &info_, &output_, nullptr)) {
         info_ = {};
         return;
     }
@@ -132,13 +133,13 @@ std::wstring LiveView::LatestTable() const {
 
 size_t LiveView::TableCount() const { return Tables().size(); }
 
-ViewRun RunViewOnce(const std::vector<std::string>& arguments) {
+ViewRun RunViewOnce(const std::vector<std::string>& arguments, const std::wstring& exe) {
     ViewRun run;
     PROCESS_INFORMATION info{};
     HANDLE output = nullptr, errors = nullptr;
     std::vector<std::string> all = {"--once"};
     all.insert(all.end(), arguments.begin(), arguments.end());
-    if (!StartView(all, &info, &output, &errors)) return run;
+    if (!StartView(exe.empty() ? BuiltView() : exe, all, &info, &output, &errors)) return run;
     // The table is small: it fits in the pipe while the errors are read, and the other way round.
     std::string out = ReadToEnd(output), err = ReadToEnd(errors);
     if (WaitForSingleObject(info.hProcess, 30000) != WAIT_OBJECT_0) TerminateProcess(info.hProcess, 0xDEAD);

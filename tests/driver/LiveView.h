@@ -40,12 +40,13 @@ private:
     std::string received_;  // UTF-8, as the view writes to a pipe
 };
 
-// One run of `Vigia --once ...`: what it wrote to each stream, and its exit code.
+// One run of `Vigia --once ...` (the build's, or the one at the full path `exe`): what it wrote
+// to each stream, and its exit code.
 struct ViewRun {
     std::wstring output, errors;
     DWORD exitCode = 0xFFFFFFFF;
 };
-ViewRun RunViewOnce(const std::vector<std::string>& arguments);
+ViewRun RunViewOnce(const std::vector<std::string>& arguments, const std::wstring& exe = L"");
 
 // A thread's row. The number and the name come first, the level, base priority, processor time
 // and share last; the state is what stands between.
