@@ -14,11 +14,12 @@ bool ConsoleOutput::Show(const std::vector<std::wstring>& lines) {
 bool ConsoleOutput::ShowInStream(const std::vector<std::wstring>& lines) {
     std::wstring text = first_ ? L"" : L"\r\n";
     for (const std::wstring& line : lines) text += line + L"\r\n";
-    int bytes = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    int length = static_cast<int>(text.size());
+    int bytes = WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
     std::string utf8(static_cast<size_t>(bytes), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), utf8.data(), bytes, nullptr, nullptr);
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), length, utf8.data(), bytes, nullptr, nullptr);
     DWORD written = 0;
-    return WriteFile(output_, utf8.data(), static_cast<DWORD>(utf8.size()), &written, nullptr) && written == utf8.size();
+    return WriteFile(output_, utf8.data(), static_cast<DWORD>(bytes), &written, nullptr) && written == utf8.size();
 }
 
 // Each row is written to the window's width, so that it covers what the last table left there,

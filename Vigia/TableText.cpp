@@ -123,7 +123,8 @@ std::wstring ProcessHeading(const ProcessRow& p) {
     }
     case ProcessState::Ended: return heading + ExitCodeText("terminou", p.exitCode);
     case ProcessState::Unreadable:
-        return heading + T(p.error == ERROR_ACCESS_DENIED ? "acesso negado (erro " : "ileg\xEDvel (erro ") +
+        return heading +
+               T(p.error == ERROR_ACCESS_DENIED ? "acesso negado (erro " : "n\xE3o p\xF4" "de ser aberto (erro ") +
                Decimal(p.error) + L")";
     case ProcessState::Missing: break;
     }
@@ -188,7 +189,8 @@ std::vector<std::wstring> TableLines(const Frame& frame) {
         lines.push_back(ProcessHeading(p));
         if (p.state != ProcessState::Live) continue;
         if (!p.threads.empty()) {
-            const std::wstring header[7] = {L"thread", L"nome", L"estado", L"prioridade", L"base", L"tempo CPU", L"uso"};
+            const std::wstring header[7] = {L"thread", L"nome", L"estado", L"prioridade",
+                                            L"base", L"tempo CPU", L"uso"};
             lines.push_back(ThreadLine(header));
             anyThread = true;
         }

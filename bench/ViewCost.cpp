@@ -44,7 +44,8 @@ public:
         std::string line = "\"";  // piece by piece: GCC 12 warns falsely on "\"" + string
         line += ExePath("Vigia");
         line += '"';
-        CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &startup, &info_);
+        CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
+                       &info_);
     }
     ~RunningView() {
         if (info_.hProcess) {
@@ -78,7 +79,8 @@ int WineServerPid() {
         if (data.cFileName[0] < '1' || data.cFileName[0] > '9') continue;
         std::string folder = std::string("Z:\\proc\\") + data.cFileName;
         if (ReadWholeFile(folder + "\\cmdline").find("wineserver") == std::string::npos) continue;
-        if ((nul + ReadWholeFile(folder + "\\environ")).find(wanted) != std::string::npos) found = std::atoi(data.cFileName);
+        std::string environment = nul + ReadWholeFile(folder + "\\environ");
+        if (environment.find(wanted) != std::string::npos) found = std::atoi(data.cFileName);
     } while (!found && FindNextFileA(h, &data));
     FindClose(h);
     return found;
@@ -106,7 +108,8 @@ double PassMs(DialogProcess& mirdun, double expectedMs) {
 }
 
 void ProcessorTime(double seconds, BenchRow row) {
-    DialogProcess vorlam(ExePath("Vorlam"), "Vorlam"), bexund(ExePath("Bexund"), "Bexund"), mirdun(ExePath("Mirdun"), "Mirdun");
+    DialogProcess vorlam(ExePath("Vorlam"), "Vorlam"), bexund(ExePath("Bexund"), "Bexund");
+    DialogProcess mirdun(ExePath("Mirdun"), "Mirdun");
     if (!vorlam.Dialog() || !bexund.Dialog() || !mirdun.Dialog()) return;
     bexund.ClickAndWait(1001);
     bexund.ClickAndWait(1006);
@@ -127,7 +130,8 @@ void ProcessorTime(double seconds, BenchRow row) {
     double used = CpuMilliseconds(pid) - viewBefore;
     double share = 100.0 * used / (seconds * 1000.0);
     std::string period = Fmt("%.0f s, 4 tables/s", seconds);
-    row("9 view cost", "Vigia, 3 programs", Fmt("%.1f ms", used), period, Fmt("%.2f %% of 1 CPU", share), "< 1 %", share < 1.0);
+    row("9 view cost", "Vigia, 3 programs", Fmt("%.1f ms", used), period, Fmt("%.2f %% of 1 CPU", share), "< 1 %",
+        share < 1.0);
     if (server) {
         double extra = (CpuMilliseconds(server) - serverBefore) - serverAlone;
         double serverShare = 100.0 * extra / (seconds * 1000.0);
@@ -158,7 +162,8 @@ void RacePass(int passes, BenchRow row) {
     if (ratios.empty()) return;
     double ratio = Median(ratios);
     auto range = [](const std::vector<double>& v) {
-        return Fmt("%.3f", *std::min_element(v.begin(), v.end())) + "-" + Fmt("%.3f", *std::max_element(v.begin(), v.end()));
+        auto [low, high] = std::minmax_element(v.begin(), v.end());
+        return Fmt("%.3f", *low) + "-" + Fmt("%.3f", *high);
     };
     row("9 view cost", "Mirdun race, watched", Fmt("%.1f ms", Median(watched)), Fmt("%.1f ms unwatched", Median(alone)),
         Fmt("%.3f x", ratio) + " (" + range(ratios) + ")", "<= 1.02 x", ratio <= 1.02);

@@ -40,7 +40,8 @@ TEST(VigiaAlone, FindsEachProgramByNameAndFollowsThemComingAndGoing) {
         << testing::PrintToString(run.output);
 
     LiveView view({});
-    ASSERT_NE(view.WaitForTable([&](const std::wstring& t) { return Shows(t, Heading("Bexund.exe", bexund->Pid())); }), L"");
+    auto showsBexund = [&](const std::wstring& t) { return Shows(t, Heading("Bexund.exe", bexund->Pid())); };
+    ASSERT_NE(view.WaitForTable(showsBexund), L"");
     DWORD ended = bexund->Pid();
     bexund->PressKey(VK_ESCAPE, bexund->Dialog());
     ASSERT_TRUE(bexund->WaitForExit(10000));
@@ -50,7 +51,7 @@ TEST(VigiaAlone, FindsEachProgramByNameAndFollowsThemComingAndGoing) {
 
     bexund = std::make_unique<DialogProcess>("Bexund.exe", "Bexund");
     ASSERT_TRUE(bexund->Dialog());
-    std::wstring table = view.WaitForTable([&](const std::wstring& t) { return Shows(t, Heading("Bexund.exe", bexund->Pid())); });
+    std::wstring table = view.WaitForTable(showsBexund);  // the new one
     EXPECT_NE(table, L"") << testing::PrintToString(view.LatestTable());
     EXPECT_TRUE(Shows(table, endedLine)) << "the ended one keeps its line";
 }

@@ -31,7 +31,9 @@ std::wstring StateOf(const std::wstring& table, const wchar_t* name) {
     return row ? row->state : L"(no row)";
 }
 
-std::wstring Ended(const char* word, DWORD code) { return W(word) + W(" (c\xF3" "digo ") + std::to_wstring(code) + L")"; }
+std::wstring Ended(const char* word, DWORD code) {
+    return W(word) + W(" (c\xF3" "digo ") + std::to_wstring(code) + L")";
+}
 
 }  // namespace
 
@@ -49,7 +51,8 @@ TEST(VigiaBexund, SlotOneShowsEachSuspendCountThenRunsAgain) {
     struct Step {
         int button;
         const char* state;
-    } steps[] = {{kSuspend1, "suspensa (1)"}, {kSuspend1, "suspensa (2)"}, {kResume1, "suspensa (1)"}, {kResume1, nullptr}};
+    } steps[] = {
+        {kSuspend1, "suspensa (1)"}, {kSuspend1, "suspensa (2)"}, {kResume1, "suspensa (1)"}, {kResume1, nullptr}};
     for (const Step& step : steps) {
         ASSERT_TRUE(app.ClickAndWait(step.button));
         table = view.WaitForTable([&](const std::wstring& t) {
@@ -119,8 +122,8 @@ TEST(VigiaMirdun, ALaneShowsTheLevelJustChosenAndItsBasePriority) {
             auto row = ThreadRow(t, c.lane);
             return t.find(heading) != std::wstring::npos && row && row->level == c.level;
         });
-        ASSERT_NE(table, L"") << c.className << " " << testing::PrintToString(std::wstring(c.level)) << " not shown in\n"
-                              << testing::PrintToString(view.LatestTable());
+        ASSERT_NE(table, L"") << c.className << " " << testing::PrintToString(std::wstring(c.level))
+                              << " not shown in\n" << testing::PrintToString(view.LatestTable());
         EXPECT_EQ(ThreadRow(table, c.lane)->base, std::to_wstring(c.base)) << c.className;
     }
 }
@@ -130,7 +133,8 @@ TEST(VigiaVorlam, ChildrenShowRunningThenTheirExitCodeAlso259) {
     DialogProcess app("Vorlam.exe", "Vorlam", {{"PROBE_DIR", probe.Path()}});
     ASSERT_TRUE(app.Dialog());
     LiveView view({Number(app.Pid())});
-    ASSERT_NE(view.WaitForTable([](const std::wstring& t) { return t.find(W("sem processos filhos")) != std::wstring::npos; }), L"");
+    auto noChildren = [](const std::wstring& t) { return t.find(W("sem processos filhos")) != std::wstring::npos; };
+    ASSERT_NE(view.WaitForTable(noChildren), L"");
 
     // Starts the command line as a user would and returns the child's number from its report.
     std::set<DWORD> reported;
@@ -139,9 +143,10 @@ TEST(VigiaVorlam, ChildrenShowRunningThenTheirExitCodeAlso259) {
         if (!app.Type(kCommandLine, commandLine) || !app.Click(kCreateProcess)) return 0;
         DWORD child = 0;
         WaitUntil([&] {
-            for (const std::string& f : probe.Files())
-                if (f.size() > 4 && f.substr(f.size() - 4) == ".txt" && reported.insert(std::strtoul(f.c_str(), nullptr, 10)).second)
-                    child = std::strtoul(f.c_str(), nullptr, 10);
+            for (const std::string& f : probe.Files()) {
+                DWORD pid = std::strtoul(f.c_str(), nullptr, 10);
+                if (f.size() > 4 && f.substr(f.size() - 4) == ".txt" && reported.insert(pid).second) child = pid;
+            }
             return child != 0;
         }, 10000);
         return child;
@@ -187,18 +192,21 @@ TEST(VigiaArguments, ANumberThatNamesNoProcessOrNoNumberAtAll) {
     // Process numbers are multiples of 4; this one is far above any the system hands out.
     ViewRun run = RunViewOnce({"4000000000"});
     EXPECT_EQ(run.exitCode, 1u);
-    EXPECT_NE(run.output.find(W("processo 4000000000: n\xE3o existe")), std::wstring::npos) << testing::PrintToString(run.output);
+    EXPECT_NE(run.output.find(W("processo 4000000000: n\xE3o existe")), std::wstring::npos)
+        << testing::PrintToString(run.output);
 
     for (const char* wrong : {"abc", "12x", "0", "-5", "99999999999"}) {
         run = RunViewOnce({wrong});
         EXPECT_EQ(run.exitCode, 2u) << wrong;
         EXPECT_EQ(run.output, L"") << wrong;
-        EXPECT_EQ(run.errors.rfind(L"Uso: Vigia [--once]", 0), 0u) << wrong << ": " << testing::PrintToString(run.errors);
+        EXPECT_EQ(run.errors.rfind(L"Uso: Vigia [--once]", 0), 0u)
+            << wrong << ": " << testing::PrintToString(run.errors);
     }
 
     // Watching, it keeps saying so and keeps looking.
     LiveView view({"4000000000"});
-    std::wstring table = view.WaitForTable([&](const std::wstring& t) { return t.find(W("n\xE3o existe")) != std::wstring::npos; });
+    std::wstring table =
+        view.WaitForTable([&](const std::wstring& t) { return t.find(W("n\xE3o existe")) != std::wstring::npos; });
     EXPECT_NE(table, L"");
     size_t tables = view.TableCount();
     EXPECT_TRUE(WaitUntil([&] { return view.TableCount() >= tables + 2; }, 5000));

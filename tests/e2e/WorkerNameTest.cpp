@@ -73,13 +73,14 @@ TEST(WorkerNames, EachWorkerCarriesItsSlotsOrLanesNameOnBothSides) {
         {"Mirdun", {}},
         {"Bexund", {1001, 1006, 1004, 1001}},
     };
-    const std::vector<std::wstring> windows = {L"", L"Thread1", L"Thread2"};  // the dialog's thread has none
+    const std::vector<std::wstring> descriptions = {L"", L"Thread1", L"Thread2"};  // the dialog's thread has none
     for (const Case& c : cases) {
         OwnCopy copy(c.program);
         ASSERT_TRUE(copy.app->Dialog()) << c.program;
         for (int id : c.clicks) ASSERT_TRUE(copy.app->ClickAndWait(id)) << c.program << " " << id;
         ASSERT_EQ(WaitForThreadCount(copy.app->Pid(), 3), 3u) << c.program;
-        EXPECT_EQ(ThreadDescriptions(copy.app->Pid()), windows) << c.program << " after " << c.clicks.size() << " clicks";
+        EXPECT_EQ(ThreadDescriptions(copy.app->Pid()), descriptions)
+            << c.program << " after " << c.clicks.size() << " clicks";
 
         if (!UnderWine()) continue;
         // A worker gives its Linux thread the name at its own start-up, which may come later.
