@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# check-archive.sh BUILD_DIR WINE: makes the release archive of the build, unpacks it into a
+# check-archive.sh BUILD_DIR WINE...: makes the release archive of the build, unpacks it into a
 # folder whose name has blanks and accented letters, and runs archive_tests.exe on what it holds.
 set -euo pipefail
-build=$1 wine=$2
+build=$1
+wine=("${@:2}")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 (cd "$build" && cpack -B "$work/out" >/dev/null)
@@ -13,4 +14,4 @@ dest="$work/Programas de Ação e Força"
 mkdir -p "$dest"
 (cd "$dest" && cmake -E tar xf "${archives[0]}")
 unpacked=("$dest"/*/)
-ARCHIVE_DIR=$(winepath -w "${unpacked[0]}") exec "$wine" "$build/archive_tests.exe"
+ARCHIVE_DIR=$("${wine[@]}" winepath -w "${unpacked[0]}") exec "${wine[@]}" "$build/archive_tests.exe"
