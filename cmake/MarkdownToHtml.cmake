@@ -1,4 +1,4 @@
-# cmake -DMARKDOWN=cmark-gfm -DIN=file.md -DOUT=file.html -DTITLE=... -P MarkdownToHtml.cmake
+# cmake -DMARKDOWN=cmark-gfm -DIN=file.md -DOUT=file.html [-DTITLE=...] -P MarkdownToHtml.cmake
 # A page that any browser shows as it stands, for readers without a Markdown viewer. cmark-gfm
 # reads the pages as GitHub shows them (CommonMark with tables), so a fenced block inside a list
 # item is a code block there too.
@@ -6,6 +6,11 @@ execute_process(COMMAND ${MARKDOWN} --extension table ${IN}
                 OUTPUT_VARIABLE body RESULT_VARIABLE failed)
 if(failed)
   message(FATAL_ERROR "${MARKDOWN} could not convert ${IN}")
+endif()
+# The page's title is its first heading.
+file(STRINGS ${IN} heading REGEX "^# " LIMIT_COUNT 1)
+if(heading)
+  string(REGEX REPLACE "^# " "" TITLE "${heading}")
 endif()
 # Links between the Markdown pages lead to their HTML forms.
 string(REGEX REPLACE "href=\"([^\":]*)\\.md([#\"])" "href=\"\\1.html\\2" body "${body}")

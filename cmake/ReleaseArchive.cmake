@@ -1,14 +1,16 @@
 # The release archive for Windows users: `cmake --build <dir> --target package` makes
-# process-thread-lab-<version>-win32.zip (or -win64) with the three programs, the README and the
-# guide, each page also as HTML, and the pictures they show.
+# process-thread-lab-<version>-win32.zip (or -win64) with the three programs and Minimiza, the
+# pages (each also as HTML) and the pictures they show.
 install(TARGETS Vorlam Bexund Mirdun Minimiza RUNTIME DESTINATION .)
 
 file(GLOB pictures CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.png)
 install(FILES ${pictures} DESTINATION docs)
 
 find_program(MARKDOWN_CONVERTER cmark-gfm)
-file(GLOB guides CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/docs/*.md)
-set(pages README.md ${guides})
+# The pages: COMECE-AQUI.md, the short bilingual page that Windows users open first, the README,
+# and the guides in docs/.
+file(GLOB pages CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/*.md
+     ${PROJECT_SOURCE_DIR}/docs/*.md)
 set(html_pages)
 foreach(page ${pages})
   get_filename_component(folder ${page} DIRECTORY)
