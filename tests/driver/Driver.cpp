@@ -55,6 +55,28 @@ std::wstring Widen(const std::string& text, UINT codePage) {
 
 }  // namespace
 
+namespace {
+
+struct HiddenDialogSearch {
+    HWND box;
+    int control;
+    HWND found;
+};
+
+BOOL CALLBACK MatchHiddenDialog(HWND h, LPARAM p) {
+    auto* s = reinterpret_cast<HiddenDialogSearch*>(p);
+    if (h != s->box && GetDlgItem(h, s->control)) s->found = h;
+    return s->found == nullptr;
+}
+
+}  // namespace
+
+HWND HiddenDialogBeside(HWND box, int control) {
+    HiddenDialogSearch search{box, control, nullptr};
+    EnumThreadWindows(GetWindowThreadProcessId(box, nullptr), &MatchHiddenDialog, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 std::wstring From1252(const std::string& text) { return Widen(text, 1252); }
 
 std::wstring FromSystemCodePage(const std::string& text) { return Widen(text, CP_ACP); }
@@ -253,6 +275,11 @@ HWND DialogProcess::FocusOrNull() const {
 void DialogProcess::Activate() {
     SetForegroundWindow(dialog_);
     WaitUntil([&] { return GetForegroundWindow() == dialog_; }, 5000);
+}
+
+void DialogProcess::FocusOn(HWND control) {
+    DWORD_PTR result = 0;
+    SendMessageTimeoutW(dialog_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control), TRUE, SMTO_NORMAL, 5000, &result);
 }
 
 void DialogProcess::PressKey(WORD vk, HWND target) {
@@ -515,6 +542,38 @@ std::vector<std::string> ScratchFolder::Files() const {
 }
 
 std::string ScratchFolder::Read(const std::string& name) const { return ReadWholeFile(path_ + "\\" + name); }
+
+int RunConsole(const std::string& commandLine, std::string* output, DWORD timeoutMs) {
+    output->clear();
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE readEnd = nullptr, writeEnd = nullptr;
+    if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return -1;
+    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = startup.hStdError = writeEnd;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    PROCESS_INFORMATION info{};
+    std::string line = commandLine;
+    BOOL started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
+                                  nullptr, &startup, &info);
+    CloseHandle(writeEnd);  // the child's copy alone keeps the pipe open: its end is the reader's end
+    if (!started) {
+        CloseHandle(readEnd);
+        return -1;
+    }
+    char buf[4096];
+    DWORD got = 0;
+    while (ReadFile(readEnd, buf, sizeof buf, &got, nullptr) && got) output->append(buf, got);
+    CloseHandle(readEnd);
+    DWORD code = 0;
+    bool ended = WaitForSingleObject(info.hProcess, timeoutMs) == WAIT_OBJECT_0 &&
+                 GetExitCodeProcess(info.hProcess, &code);
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    return ended ? static_cast<int>(code) : -1;
+}
 
 std::string ReadWholeFile(const std::string& path) {
     std::string out;

@@ -26,6 +26,10 @@ void ChooseListEntry(HWND dialog, int listId, int index);
 // entry (or a key moved nothing).
 void ChooseWithKeys(HWND dialog, int listId, int index);
 
+// Runs a console program to its end with its output read through a pipe: returns its exit code,
+// or -1 when it did not start or did not end in time, and what it printed goes to *output.
+int RunConsole(const std::string& commandLine, std::string* output, DWORD timeoutMs = 10000);
+
 // The whole file's bytes; empty when it cannot be read.
 std::string ReadWholeFile(const std::string& path);
 
@@ -50,6 +54,10 @@ bool WaitUntil(Check check, DWORD timeoutMs, DWORD pollMs = 20) {
 void RealKeys(std::initializer_list<WORD> keys);
 // A left click in the middle of the window, at its place on the screen.
 void RealClick(HWND window);
+
+// A program's main dialog while the box of its start-up hides it: the window of the box's
+// thread, other than the box, that holds the control.
+HWND HiddenDialogBeside(HWND box, int control);
 
 class DialogProcess {
 public:
@@ -88,6 +96,9 @@ public:
     // The window that has the input focus in the program, null when none has.
     HWND FocusOrNull() const;
     void Activate();
+    // Puts the dialog's focus on the control, as a click on it or Tab would (a key then acts
+    // where the focus is: Enter presses a focused push button, elsewhere the default one).
+    void FocusOn(HWND control);
     void PressKey(WORD vk, HWND target = nullptr);
     void PressAltF4(HWND target = nullptr);
     void CloseCommand();  // the system menu's Close, as the caption's close button sends

@@ -24,6 +24,30 @@ size_t WaitForThreadCount(DWORD pid, size_t count, DWORD timeoutMs) {
     return now;
 }
 
+long SuspendCount(DWORD threadId) {
+    // ThreadSuspendCount, a class of NtQueryInformationThread that changes nothing.
+    constexpr ULONG kThreadSuspendCount = 35;
+    using Query = LONG(WINAPI*)(HANDLE, ULONG, void*, ULONG, ULONG*);
+    static auto query = reinterpret_cast<Query>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQueryInformationThread")));
+    HANDLE thread = OpenThread(THREAD_QUERY_INFORMATION, FALSE, threadId);
+    if (!query || !thread) {
+        if (thread) CloseHandle(thread);
+        return -1;
+    }
+    ULONG count = 0;
+    LONG status = query(thread, kThreadSuspendCount, &count, sizeof count, nullptr);
+    CloseHandle(thread);
+    return status == 0 ? static_cast<long>(count) : -1;
+}
+
+std::vector<DWORD> NewThreads(const std::vector<DWORD>& before, const std::vector<DWORD>& after) {
+    std::vector<DWORD> added;
+    for (DWORD id : after)
+        if (std::find(before.begin(), before.end(), id) == before.end()) added.push_back(id);
+    return added;
+}
+
 namespace {
 
 template <class Function>
@@ -93,17 +117,6 @@ DWORD ThreadNamed(DWORD pid, const std::wstring& name) {
         if (ReadThreadDescription(id, &description) && description == name) return id;
     }
     return 0;
-}
-
-long SuspendCountOf(DWORD threadId) {
-    using QueryThread = LONG(NTAPI*)(HANDLE, ULONG, void*, ULONG, ULONG*);
-    static auto query = Lookup<QueryThread>(L"ntdll.dll", "NtQueryInformationThread");
-    HANDLE thread = OpenThread(THREAD_QUERY_INFORMATION, FALSE, threadId);
-    if (!thread) return -1;
-    ULONG count = 0;
-    bool read = query && query(thread, 35, &count, sizeof count, nullptr) >= 0;
-    CloseHandle(thread);
-    return read ? static_cast<long>(count) : -1;
 }
 
 std::vector<HeldHandle> HandlesOnOthers(HANDLE holder, DWORD holderPid) {

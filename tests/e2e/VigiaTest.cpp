@@ -235,7 +235,7 @@ Observed DriveBexund(bool watched) {
     for (int button : {kSuspend1, kSuspend1, kResume1, kSuspend1, kResume1, kResume1}) {
         app.ClickAndWait(button);
         if (view) view->WaitForTable([](const std::wstring&) { return true; });  // a refresh in between
-        seen.suspendCounts.push_back(SuspendCountOf(worker));
+        seen.suspendCounts.push_back(SuspendCount(worker));
     }
     if (view) {
         seen.viewHandles = HandlesOnOthers(view->Process(), view->Pid());
