@@ -59,6 +59,11 @@ DWORD ThreadExitCode(HANDLE thread) {
 
 DWORD ReadPriorityClass(HANDLE process) { return GetPriorityClass(process); }
 
+DWORD ReadHandleCount(HANDLE process) {
+    DWORD count = 0;
+    return GetProcessHandleCount(process, &count) ? count : 0;
+}
+
 bool ReadPriorityLevel(HANDLE thread, int* level) {
     *level = GetThreadPriority(thread);
     return *level != THREAD_PRIORITY_ERROR_RETURN;

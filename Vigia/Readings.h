@@ -36,6 +36,7 @@ DWORD ThreadExitCode(HANDLE thread);
 
 // 0 when it cannot be read.
 DWORD ReadPriorityClass(HANDLE process);
+DWORD ReadHandleCount(HANDLE process);
 // False when it cannot be read.
 bool ReadPriorityLevel(HANDLE thread, int* level);
 bool ReadSuspendCount(HANDLE thread, DWORD* count);

@@ -71,12 +71,24 @@ void Watch::Track(DWORD processId, int order) {
     DWORD error = 0;
     process.handle = OpenProcessToWatch(processId, &error);
     process.row.error = error;
+    if (process.handle) process.handleCount = ReadHandleCount(process.handle.Get());
     const ProcessEntry* entry = snapshot_.Find(processId);
     if (entry) process.row.program = entry->image;
     if (process.handle && process.row.program.empty()) process.row.program = ReadProgramName(process.handle.Get());
     int lab = LabIndex(process.row.program);
     process.row.listsChildren = lab >= 0 && kLabPrograms[lab].launcher;
     processes_.push_back(std::move(process));
+}
+
+bool Watch::HandlesChanged() {
+    bool changed = false;
+    for (WatchedProcess& process : processes_) {
+        if (!process.handle || process.endedOrder) continue;
+        DWORD count = ReadHandleCount(process.handle.Get());
+        changed = changed || count != process.handleCount;
+        process.handleCount = count;
+    }
+    return changed;
 }
 
 void Watch::FindProcesses() {
@@ -241,8 +253,11 @@ Frame Watch::Refresh() {
     ULONGLONG now = GetTickCount64();
     frame.intervalMs = static_cast<DWORD>(now - lastRefresh_);
     lastRefresh_ = now;
-    bool survey = refreshes_++ % kSurveyEvery == 0;
+    bool handlesChanged = HandlesChanged();
+    bool survey = !surveyed_ || handlesChanged || ++sinceSurvey_ >= kSurveyEvery;
     if (survey) {
+        surveyed_ = true;
+        sinceSurvey_ = 0;
         snapshotStatus_ = snapshot_.Take();
         FindProcesses();
         windowThreads_ = WindowThreads();

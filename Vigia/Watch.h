@@ -6,8 +6,10 @@
 //
 // The system's list of processes costs Wine a read of every thread of the system, so it is
 // taken only at every fourth refresh (a survey): new processes, threads and children, window
-// ownership and thread descriptions show within that many refreshes. Every refresh reads each
-// watched thread's state, level and processor time through the view's own handle.
+// ownership and thread descriptions show within that many refreshes. A watched process whose
+// number of handles has changed (a child or a thread it has started) brings the survey forward
+// to the refresh that sees it. Every refresh reads each watched thread's state, level and
+// processor time through the view's own handle.
 #include <windows.h>
 
 #include <vector>
@@ -43,9 +45,11 @@ private:
         int order = 0;  // where it stands in the table
         std::vector<WatchedThread> threads;
         std::vector<WatchedChild> children;
+        DWORD handleCount = 0;  // at the last refresh
         unsigned endedOrder = 0;
     };
 
+    bool HandlesChanged();
     void FindProcesses();
     void Track(DWORD processId, int order);
     void Update(WatchedProcess& process, DWORD intervalMs, bool survey);
@@ -61,6 +65,7 @@ private:
     LONG snapshotStatus_ = 0;
     std::vector<DWORD> windowThreads_;  // the threads owning a visible top-level window
     ULONGLONG lastRefresh_ = 0;
-    unsigned refreshes_ = 0;
+    bool surveyed_ = false;
+    unsigned sinceSurvey_ = 0;  // refreshes since the last survey
     unsigned endings_ = 0;
 };
