@@ -165,7 +165,7 @@ void RacePass(int passes, BenchRow row) {
         auto [low, high] = std::minmax_element(v.begin(), v.end());
         return Fmt("%.3f", *low) + "-" + Fmt("%.3f", *high);
     };
-    row("9 view cost", "Mirdun race, watched", Fmt("%.1f ms", Median(watched)), Fmt("%.1f ms unwatched", Median(alone)),
+    row("9 view cost", "Mirdun, watched", Fmt("%.1f ms", Median(watched)), Fmt("%.1f ms unwatched", Median(alone)),
         Fmt("%.3f x", ratio) + " (" + range(ratios) + ")", "<= 1.02 x", ratio <= 1.02);
 }
 
