@@ -55,6 +55,28 @@ std::wstring Widen(const std::string& text, UINT codePage) {
 
 }  // namespace
 
+namespace {
+
+struct HiddenDialogSearch {
+    HWND box;
+    int control;
+    HWND found;
+};
+
+BOOL CALLBACK MatchHiddenDialog(HWND h, LPARAM p) {
+    auto* s = reinterpret_cast<HiddenDialogSearch*>(p);
+    if (h != s->box && GetDlgItem(h, s->control)) s->found = h;
+    return s->found == nullptr;
+}
+
+}  // namespace
+
+HWND HiddenDialogBeside(HWND box, int control) {
+    HiddenDialogSearch search{box, control, nullptr};
+    EnumThreadWindows(GetWindowThreadProcessId(box, nullptr), &MatchHiddenDialog, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 std::wstring From1252(const std::string& text) { return Widen(text, 1252); }
 
 std::wstring FromSystemCodePage(const std::string& text) { return Widen(text, CP_ACP); }
@@ -253,6 +275,11 @@ HWND DialogProcess::FocusOrNull() const {
 void DialogProcess::Activate() {
     SetForegroundWindow(dialog_);
     WaitUntil([&] { return GetForegroundWindow() == dialog_; }, 5000);
+}
+
+void DialogProcess::FocusOn(HWND control) {
+    DWORD_PTR result = 0;
+    SendMessageTimeoutW(dialog_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control), TRUE, SMTO_NORMAL, 5000, &result);
 }
 
 void DialogProcess::PressKey(WORD vk, HWND target) {

@@ -51,6 +51,10 @@ void RealKeys(std::initializer_list<WORD> keys);
 // A left click in the middle of the window, at its place on the screen.
 void RealClick(HWND window);
 
+// A program's main dialog while the box of its start-up hides it: the window of the box's
+// thread, other than the box, that holds the control.
+HWND HiddenDialogBeside(HWND box, int control);
+
 class DialogProcess {
 public:
     using Environment = std::vector<std::pair<std::string, std::string>>;
@@ -88,6 +92,9 @@ public:
     // The window that has the input focus in the program, null when none has.
     HWND FocusOrNull() const;
     void Activate();
+    // Puts the dialog's focus on the control, as a click on it or Tab would (a key then acts
+    // where the focus is: Enter presses a focused push button, elsewhere the default one).
+    void FocusOn(HWND control);
     void PressKey(WORD vk, HWND target = nullptr);
     void PressAltF4(HWND target = nullptr);
     void CloseCommand();  // the system menu's Close, as the caption's close button sends

@@ -265,7 +265,10 @@ TEST(BexundClosing, EveryWayEndsPromptlyWhateverTheWorkersDo) {
     } ways[] = {
         {"Escape", [](DialogProcess& a) { a.PressKey(VK_ESCAPE, a.Item(1000)); }},
         {"Alt+F4", [](DialogProcess& a) { a.PressAltF4(a.Item(1000)); }},
-        {"Enter", [](DialogProcess& a) { a.PressKey(VK_RETURN, a.Item(1005)); }},
+        {"Enter in list 2", [](DialogProcess& a) {
+             a.FocusOn(a.Item(1005));
+             a.PressKey(VK_RETURN, a.Item(1005));
+         }},
         {"Close", [](DialogProcess& a) { a.CloseCommand(); }},
     };
     // Moments after the first entry of slot 1: sleeping, around the next tick (when both workers

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "Driver.h"
+#include "ProcessThreads.h"
 #include "Resources.h"
 
 namespace {
@@ -281,4 +282,42 @@ TEST(Keyboard, TabReachesAControlAfterAClickDisabledCriar) {
         },
         3000))
         << "after Tab the focus is on control " << FocusedControl(app);
+}
+
+// Criar and Terminar disable themselves while they have the focus. The focus stays in the slot
+// the user works in, on its next step, so that Enter goes on there: Suspender after Criar, Criar
+// after Terminar. Reached with the keyboard and with the mouse, in each slot.
+TEST(Keyboard, AfterCriarOrTerminarTheFocusStaysInTheSlotAndEnterPressesItsNextButton) {
+    struct Slot {
+        const char* name;
+        int list, create, suspend, terminate;
+    } slots[] = {{"slot 1", 1000, 1001, 1002, 1004}, {"slot 2", 1005, 1006, 1007, 1009}};
+    DialogProcess app("Bexund.exe", "Bexund");
+    ASSERT_TRUE(app.Dialog());
+    app.Activate();
+    for (const Slot& s : slots) {
+        auto focusOn = [&](int id) { return WaitUntil([&] { return FocusedControl(app) == id; }, 3000); };
+        std::vector<DWORD> before = ThreadIds(app.Pid());
+        RealClick(app.Item(s.list));
+        ASSERT_TRUE(focusOn(s.list)) << s.name;
+        RealKeys({VK_TAB});
+        ASSERT_TRUE(focusOn(s.create)) << s.name << ": Tab from the list";
+        RealKeys({VK_SPACE});
+        ASSERT_TRUE(WaitUntil([&] { return !app.IsEnabled(s.create); }, 5000)) << s.name << ": Space on Criar";
+        EXPECT_TRUE(focusOn(s.suspend)) << s.name << " after Criar: on control " << FocusedControl(app);
+        std::vector<DWORD> workers;
+        ASSERT_TRUE(WaitUntil([&] { return (workers = NewThreads(before, ThreadIds(app.Pid()))).size() == 1; }, 5000));
+        RealKeys({VK_RETURN});
+        EXPECT_TRUE(WaitUntil([&] { return SuspendCount(workers[0]) == 1; }, 5000))
+            << s.name << ": Enter did not press Suspender (suspend count " << SuspendCount(workers[0]) << ")";
+        ASSERT_FALSE(app.WaitForExit(0)) << s.name << ": Enter ended the dialog";
+
+        RealClick(app.Item(s.terminate));
+        ASSERT_TRUE(WaitUntil([&] { return app.IsEnabled(s.create); }, 5000)) << s.name << ": the click on Terminar";
+        EXPECT_TRUE(focusOn(s.create)) << s.name << " after Terminar: on control " << FocusedControl(app);
+        RealKeys({VK_RETURN});
+        EXPECT_TRUE(WaitUntil([&] { return !app.IsEnabled(s.create); }, 5000)) << s.name << ": Enter did not press Criar";
+        EXPECT_TRUE(focusOn(s.suspend)) << s.name << " after the second Criar: on control " << FocusedControl(app);
+        ASSERT_FALSE(app.WaitForExit(0)) << s.name << ": Enter ended the dialog";
+    }
 }

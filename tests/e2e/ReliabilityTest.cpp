@@ -79,7 +79,11 @@ TEST(CloseAtAnyMoment, BexundWithWorkersSleepingAddingOrSuspended) {
             app.ClickAndWait(1002);
             when += ", slot 1 suspended";
         }
-        CloseAndExpectPromptEnd(app, app.Item(random() % 2 ? 1000 : 1005), random, when);
+        // The keys go to a list that has the focus: Criar leaves it on a push button, which
+        // Enter would press.
+        HWND list = app.Item(random() % 2 ? 1000 : 1005);
+        app.FocusOn(list);
+        CloseAndExpectPromptEnd(app, list, random, when);
     }
 }
 

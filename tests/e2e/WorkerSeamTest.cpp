@@ -2,6 +2,9 @@
 // demand: each box shows the number of the call that failed; a worker is terminated in every
 // state it can be in; and a command that arrives while a handler waits is not run inside it.
 #include <gtest/gtest.h>
+#include <windows.h>
+
+#include <commctrl.h>
 
 #include <algorithm>
 #include <memory>
@@ -247,5 +250,26 @@ TEST(OneCommandAtATime, CommandsWhileAFailureBoxIsOpenAreDropped) {
         EXPECT_EQ(ThreadIds(app.Pid()).size(), base + 1) << Name(way);
         size_t n = Entries(app);
         EXPECT_TRUE(WaitUntil([&] { return Entries(app) > n; }, 2500)) << Name(way) << ": slot 1 stopped";
+    }
+}
+
+// Mirdun's start-up box runs its modal loop inside the initial-dialog handler, before the dialog
+// shows: a Partir run there would race lane 1 unseen, a Cancel or OK would end the dialog from
+// inside its own start-up. All are dropped; once the box is closed the dialog shows, waiting.
+TEST(OneCommandAtATime, CommandsWhileMirdunsStartUpBoxIsOpenAreDropped) {
+    for (Delivery way : {Delivery::Posted, Delivery::Sent}) {
+        DialogProcess app(Seamed("Mirdun"), "Mirdun", {{"FAIL_THREAD_CREATION", "2"}});
+        HWND box = app.Dialog();
+        ASSERT_TRUE(box) << Name(way);
+        HWND dialog = HiddenDialogBeside(box, 1005);
+        ASSERT_TRUE(dialog) << Name(way);
+        for (int id : {1005, IDCANCEL, IDOK})
+            ASSERT_TRUE(DeliverCommandTo(dialog, way, id, BN_CLICKED, 3000)) << Name(way) << " " << id;
+        app.PressOk(box);
+        ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(dialog) != FALSE; }, 5000)) << Name(way);
+        EXPECT_FALSE(app.WaitForExit(300)) << Name(way) << ": Cancel or OK ran inside the start-up";
+        HWND lane1 = GetDlgItem(dialog, 1001);
+        EXPECT_FALSE(WaitUntil([&] { return SendMessageW(lane1, PBM_GETPOS, 0, 0) != 0; }, 3000))
+            << Name(way) << ": Partir ran inside the start-up";
     }
 }
