@@ -39,7 +39,8 @@ else()
   set(CPACK_SYSTEM_NAME win32)
 endif()
 # CPack stages the files; cmake/PackRelease.cmake makes the archive of them: the same bytes from
-# two builds of one commit, with a SHA256SUMS of its files.
+# two builds of one commit, with a SHA256SUMS of its files. (CPack's External generator also
+# leaves its description of the package, a .json file, beside the archive.)
 find_package(Python3 COMPONENTS Interpreter)
 find_package(Git)
 set(CPACK_GENERATOR External)
