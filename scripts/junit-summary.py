@@ -2,12 +2,6 @@
 """junit-summary.py FILE: "PASSED FAILED" of the tests in ctest's JUnit report (ctest
 --output-junit). A test passed when it ran and passed; it failed when it failed, timed out or
 could not be started. A disabled test, or one that asked to be skipped (SKIP_RETURN_CODE,
-SKIP_REGULAR_EXPRESSION), counts as neither."""junit-summary.py FILE: "PASSED FAILED" of the tests in ctest's JUnit report (ctest
---output-junit). A test passed when it ran and passed; it failed
-when it failed, timed out or could not be started. A disabled test, or one that asked to be
-skipped (SKIP_RETURN_CODE, SKIP_REGULAR_EXPRESSION), counts as neither."""junit-summary.py FILE: "PASSED FAILED" of the tests in ctest's JUnit report (ctest
---output-junit). A test passed when it ran and passed; it failed when it failed, timed out or
-could not be started. A disabled test, or one that asked to be skipped (SKIP_RETURN_CODE,
 SKIP_REGULAR_EXPRESSION), counts as neither."""
 import sys
 import xml.etree.ElementTree as ElementTree
