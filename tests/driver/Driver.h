@@ -26,6 +26,10 @@ void ChooseListEntry(HWND dialog, int listId, int index);
 // entry (or a key moved nothing).
 void ChooseWithKeys(HWND dialog, int listId, int index);
 
+// Runs a console program to its end with its output read through a pipe: returns its exit code,
+// or -1 when it did not start or did not end in time, and what it printed goes to *output.
+int RunConsole(const std::string& commandLine, std::string* output, DWORD timeoutMs = 10000);
+
 // The whole file's bytes; empty when it cannot be read.
 std::string ReadWholeFile(const std::string& path);
 

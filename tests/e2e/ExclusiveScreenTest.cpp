@@ -6,7 +6,9 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
 
 #include "Driver.h"
 #include "ProcessThreads.h"
@@ -282,6 +284,50 @@ TEST(Keyboard, TabReachesAControlAfterAClickDisabledCriar) {
         },
         3000))
         << "after Tab the focus is on control " << FocusedControl(app);
+}
+
+// Minimiza, the guide's way to a minimized dialog: it minimizes the named program's dialog and
+// nothing else, not the boxes that carry the same title, and says what it did. A dialog under a
+// box, or busy in a handler, is left as it is, with a word why.
+TEST(MinimizeCommand, MinimizesTheNamedDialogOnlyAndSaysWhatItDid) {
+    constexpr int kCommandLine = 1000, kTerminate = 1002, kWait = 1003;
+    DialogProcess mirdun("Mirdun.exe", "Mirdun");
+    DialogProcess vorlam("Vorlam.exe", "Vorlam");
+    ASSERT_TRUE(mirdun.Dialog() && vorlam.Dialog());
+    auto expectMinimiza = [](const char* name, int exitCode, const char* printed) {
+        std::string output;
+        std::string line = ExePath("Minimiza") + (*name ? " " : "") + name;
+        EXPECT_EQ(RunConsole(line, &output), exitCode) << name;
+        output.erase(std::remove(output.begin(), output.end(), '\r'), output.end());
+        EXPECT_EQ(output, printed) << name;
+    };
+
+    expectMinimiza("Mirdun", 0, "Mirdun minimizado.\n");
+    EXPECT_TRUE(IsIconic(mirdun.Dialog()));
+    EXPECT_FALSE(IsIconic(vorlam.Dialog()));
+    expectMinimiza("Mirdun", 0, "Mirdun continua minimizado.\n");
+
+    ASSERT_TRUE(vorlam.Click(kTerminate));  // before any child: a box titled "Vorlam"
+    HWND box = vorlam.WaitForBox(5000);
+    ASSERT_TRUE(box);
+    expectMinimiza("Vorlam", 1, "Vorlam tem uma caixa aberta: feche-a antes.\n");
+    EXPECT_FALSE(IsIconic(vorlam.Dialog()) || IsIconic(box));
+    vorlam.PressOk(box);
+    ASSERT_TRUE(WaitUntil([&] { return vorlam.Boxes().empty(); }, 5000));
+
+    ASSERT_TRUE(vorlam.Type(kCommandLine, ExePath("exit_after") + " 4000 0"));
+    ASSERT_TRUE(vorlam.Click(1001));
+    ASSERT_TRUE(vorlam.Click(kWait));
+    ASSERT_TRUE(WaitUntil([&] { return !vorlam.Answers(200); }, 5000));
+    expectMinimiza("Vorlam", 1, "Vorlam ocupado: tente de novo quando responder.\n");
+    EXPECT_EQ(vorlam.TakeBox(10000), L"Processo terminado!");
+    EXPECT_FALSE(IsIconic(vorlam.Dialog())) << "the command was carried out later";
+    expectMinimiza("Vorlam", 0, "Vorlam minimizado.\n");
+    EXPECT_TRUE(IsIconic(vorlam.Dialog()));
+
+    expectMinimiza("Bexund", 1, "Nenhuma janela Bexund aberta.\n");
+    expectMinimiza("", 2, "Uso: Minimiza NOME   (NOME: Vorlam, Bexund ou Mirdun)\n");
+    EXPECT_TRUE(mirdun.Answers() && vorlam.Answers());
 }
 
 // Criar and Terminar disable themselves while they have the focus. The focus stays in the slot

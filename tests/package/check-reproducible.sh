@@ -25,12 +25,13 @@ first=$work/a second=$work/second-build
 build "$first" "$@"
 build "$second" "$@"
 
+# Every executable of the build (no tests: the product alone) and the archive.
+mapfile -t files < <(cd "$first" && compgen -G 'build/*.exe'; compgen -G 'out/*.zip')
+[ ${#files[@]} -ge 2 ] || { echo "no executables or no archive in $first" >&2; exit 1; }
 differ=0
-for file in build/Vorlam.exe build/Bexund.exe build/Mirdun.exe out/process-thread-lab-*.zip; do
-  mapfile -t pair < <(cd "$first" && compgen -G "$file")
-  [ ${#pair[@]} -eq 1 ] || { echo "no $file in $first" >&2; exit 1; }
-  if cmp "$first/${pair[0]}" "$second/${pair[0]}"; then
-    echo "same: ${pair[0]} ($(stat -c %s "$first/${pair[0]}") bytes)"
+for file in "${files[@]}"; do
+  if cmp "$first/$file" "$second/$file"; then
+    echo "same: $file ($(stat -c %s "$first/$file") bytes)"
   else
     differ=1
   fi
