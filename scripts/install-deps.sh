@@ -12,7 +12,7 @@ groups=(
   "the shell scripts' lint|shellcheck"
   "Wine with its 32-bit and 64-bit parts|wine wine32:i386 wine64 fonts-wine libfreetype6:i386"
   "the headless display and its screenshots|xvfb xauth x11-utils imagemagick"
-  "the test framework's sources and the page converter|googletest cmark-gfm"
+  "the test framework's sources, the page converter and the archive writer|googletest cmark-gfm python3"
   "the locale data|locales"
 )
 # The code pages the tests run under besides 1252 come from these Unix locales.

@@ -67,8 +67,9 @@ DWORD ResumeWorker(WorkerThread* worker);
 DWORD SuspendWorker(WorkerThread* worker);
 
 // Ends the worker's thread where it holds no lock. On failure the worker runs on as before and
-// the last error is that of TerminateThread.
-BOOL TerminateWorker(WorkerThread* worker, DWORD exitCode);
+// the last error is that of TerminateThread. The handle is the owner's copy of the worker's, the
+// one that its owner keeps to terminate the thread with; the worker's own is used to stop it.
+BOOL TerminateWorker(WorkerThread* worker, HANDLE threadHandle, DWORD exitCode);
 
 // Deletes the object and closes its thread handle.
 void DeleteWorker(WorkerThread* worker);
