@@ -7,8 +7,9 @@
 
 namespace {
 
-// Each slot's worker: the thread object, owned by the slot, and a copy of its handle. Plain data:
-// workers may still run while the runtime tears down at exit.
+// Each slot's worker: the thread object, owned by the slot, and a copy of its handle, taken
+// before the thread first runs, which serves to terminate it; the object owns and closes the
+// handle. Plain data: workers may still run while the runtime tears down at exit.
 WorkerThread* g_workerThread[2];
 HANDLE g_workerHandle[2];
 

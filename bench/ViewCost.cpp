@@ -1,35 +1,19 @@
-#include "ViewCost.h"
-
+// Figure 9: what the live view costs. Its own processor time while it watches the three programs
+// at its refresh rate, with the prefix's Wine server's extra work for its requests; and Mirdun's
+// race pass with the view watching, against the same pass unwatched.
 #include <windows.h>
 
-#include <algorithm>
-#include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "Driver.h"
+#include "Figures.h"
 #include "LinuxView.h"
+#include "Measure.h"
+#include "Table.h"
 
 namespace {
-
-double Now() {
-    LARGE_INTEGER f, t;
-    QueryPerformanceFrequency(&f);
-    QueryPerformanceCounter(&t);
-    return 1000.0 * static_cast<double>(t.QuadPart) / static_cast<double>(f.QuadPart);
-}
-
-std::string Fmt(const char* format, double v) {
-    char b[64];
-    std::snprintf(b, sizeof b, format, v);
-    return b;
-}
-
-double Median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 // The view watching the lab's programs by name, its tables into NUL.
 class RunningView {
@@ -107,14 +91,17 @@ double PassMs(DialogProcess& mirdun, double expectedMs) {
     return done[0] < 0 || done[1] < 0 ? -1 : (done[0] + done[1]) / 2;
 }
 
-void ProcessorTime(double seconds, BenchRow row) {
+}  // namespace
+
+void ViewProcessorTime(const FigureRun& run) {
     DialogProcess vorlam(ExePath("Vorlam"), "Vorlam"), bexund(ExePath("Bexund"), "Bexund");
     DialogProcess mirdun(ExePath("Mirdun"), "Mirdun");
     if (!vorlam.Dialog() || !bexund.Dialog() || !mirdun.Dialog()) return;
     bexund.ClickAndWait(1001);
     bexund.ClickAndWait(1006);
-    int server = WineServerPid();
+    double seconds = run.Repetitions();
     DWORD ms = static_cast<DWORD>(seconds * 1000);
+    int server = WineServerPid();
     double serverAlone = 0;
     if (server) {
         double before = CpuMilliseconds(server);
@@ -123,30 +110,28 @@ void ProcessorTime(double seconds, BenchRow row) {
     }
     RunningView view;
     Sleep(1000);  // past its start-up
-    int pid = LinuxPidOf("Vigia.exe");
+    int pid = LinuxPidOf(ExePath("Vigia"));
     if (!pid) return;
     double viewBefore = CpuMilliseconds(pid), serverBefore = server ? CpuMilliseconds(server) : 0;
     Sleep(ms);
     double used = CpuMilliseconds(pid) - viewBefore;
     double share = 100.0 * used / (seconds * 1000.0);
-    std::string period = Fmt("%.0f s, 4 tables/s", seconds);
-    row("9 view cost", "Vigia, 3 programs", Fmt("%.1f ms", used), period, Fmt("%.2f %% of 1 CPU", share), "< 1 %",
-        share < 1.0);
-    if (server) {
-        double extra = (CpuMilliseconds(server) - serverBefore) - serverAlone;
-        double serverShare = 100.0 * extra / (seconds * 1000.0);
-        row("9 view cost", "Wine server for it", Fmt("%+.1f ms", extra), Fmt("%.1f ms unwatched", serverAlone),
-            Fmt("%.2f %% of 1 CPU", serverShare), "< 1 %", serverShare < 1.0);
-    }
+    run.Row("Vigia, 3 programs", Cell("%.1f ms", used), Cell("%.0f s, 4 tables/s", seconds),
+            Cell("%.2f %% of 1 CPU", share), share);
+    if (!server) return;
+    double extra = (CpuMilliseconds(server) - serverBefore) - serverAlone;
+    double serverShare = 100.0 * extra / (seconds * 1000.0);
+    run.Row("Wine server for it", Cell("%+.1f ms", extra), Cell("%.1f ms unwatched", serverAlone),
+            Cell("%.2f %% of 1 CPU", serverShare), serverShare);
 }
 
-// Runs alternate between the two sides, and the figure is the median of the runs' own ratios.
-void RacePass(int passes, BenchRow row) {
+// Passes alternate between the two sides, and the figure is the median of the pairs' own ratios.
+void RaceWithView(const FigureRun& run) {
     DialogProcess mirdun(ExePath("Mirdun"), "Mirdun");
     if (!mirdun.Dialog()) return;
     double expected = PassMs(mirdun, 0);  // a first pass, to know when to look closely
     std::vector<double> alone, watched, ratios;
-    for (int i = 0; i < passes; ++i) {
+    for (int i = 0; i < run.Repetitions(); ++i) {
         double a = PassMs(mirdun, expected);
         double w = -1;
         {
@@ -160,18 +145,7 @@ void RacePass(int passes, BenchRow row) {
         ratios.push_back(w / a);
     }
     if (ratios.empty()) return;
-    double ratio = Median(ratios);
-    auto range = [](const std::vector<double>& v) {
-        auto [low, high] = std::minmax_element(v.begin(), v.end());
-        return Fmt("%.3f", *low) + "-" + Fmt("%.3f", *high);
-    };
-    row("9 view cost", "Mirdun, watched", Fmt("%.1f ms", Median(watched)), Fmt("%.1f ms unwatched", Median(alone)),
-        Fmt("%.3f x", ratio) + " (" + range(ratios) + ")", "<= 1.02 x", ratio <= 1.02);
-}
-
-}  // namespace
-
-void ViewCost(double seconds, int passes, BenchRow row) {
-    ProcessorTime(seconds, row);
-    RacePass(passes, row);
+    Stats ratio = Summary(ratios);
+    run.Row("Mirdun, watched", Milliseconds(Summary(watched)), Cell("%.1f ms unwatched", Summary(alone).median),
+            Times(ratio), ratio.median);
 }

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by scripts/pictures.sh and scripts/experiments.sh: the built programs in a private
 # Xvfb and Wine prefix, with functions to start one, drive it through dialog_poke and take its
 # picture.
@@ -14,7 +15,7 @@ wine_services_up
 trap 'wineserver -k >/dev/null 2>&1 || true; stop_xvfb' EXIT
 
 poke() { wine build/dialog_poke.exe "$@" </dev/null 2>/dev/null | tr -d '\r'; }
-helper() { echo "Z:$(pwd -P | tr / '\\')\\build\\$1.exe"; }
+helper() { printf 'Z:%s\\build\\%s.exe\n' "$(pwd -P | sed 's|/|\\|g')" "$1"; }
 
 # The program's top-level windows that are on screen, as "W H X Y" lines.
 windows_of() {
@@ -62,8 +63,9 @@ stop() {
   done
 }
 
-# Control numbers, as in each program's resource.h.
-V_LINE=1000 V_CREATE=1001 V_TERMINATE=1002 V_WAIT=1003
-B_LIST1=1000 B_CREATE1=1001 B_SUSPEND1=1002 B_RESUME1=1003 B_TERMINATE1=1004
-B_LIST2=1005 B_CREATE2=1006 B_SUSPEND2=1007 B_RESUME2=1008 B_TERMINATE2=1009
+# Control numbers, as in each program's resource.h, for the scripts that source this one.
+# shellcheck disable=SC2034
+V_LINE=1000 V_CREATE=1001 V_TERMINATE=1002 V_WAIT=1003 \
+B_LIST1=1000 B_CREATE1=1001 B_SUSPEND1=1002 B_RESUME1=1003 B_TERMINATE1=1004 \
+B_LIST2=1005 B_CREATE2=1006 B_SUSPEND2=1007 B_RESUME2=1008 B_TERMINATE2=1009 \
 M_CLASS=1000 M_BAR1=1001 M_PRIO1=1002 M_BAR2=1003 M_PRIO2=1004 M_START=1005

@@ -31,7 +31,9 @@ public:
     HANDLE Handle() const { return handle_; }
     DWORD Id() const { return id_; }
 
-    bool autoDelete = true;  // the object deletes itself when the thread function returns
+    // When on, the object deletes itself as its thread function returns; the programs' owners
+    // switch it off before the first resume, which keeps the object theirs.
+    bool autoDelete = true;
 
 private:
     friend WorkerThread* StartWorkerThread(WorkerProc, void*, int, unsigned, DWORD,
@@ -73,8 +75,9 @@ void NameWorker(WorkerThread* worker, const wchar_t* name);
 DWORD ResumeWorker(WorkerThread* worker);
 DWORD SuspendWorker(WorkerThread* worker);
 
-// Ends the worker where it holds no lock. On failure the worker runs on as before and the last
-// error is that of TerminateThread.
+// Ends the worker's thread where it holds no lock. On failure the worker runs on as before and
+// the last error is that of TerminateThread. The handle is the owner's copy of the worker's, the
+// one that its owner keeps to terminate the thread with; the worker's own is used to stop it.
 BOOL TerminateWorker(WorkerThread* worker, HANDLE threadHandle, DWORD exitCode);
 
 // Deletes the object and closes its thread handle.
