@@ -10,43 +10,11 @@
 #include "Driver.h"
 #include "Figures.h"
 #include "LinuxView.h"
+#include "LiveView.h"
 #include "Measure.h"
 #include "Table.h"
 
 namespace {
-
-// The view watching the lab's programs by name, its tables into NUL.
-class RunningView {
-public:
-    RunningView() {
-        SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-        sink_ = CreateFileA("NUL", GENERIC_WRITE, FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
-        STARTUPINFOA startup{};
-        startup.cb = sizeof startup;
-        startup.dwFlags = STARTF_USESTDHANDLES;
-        startup.hStdOutput = startup.hStdError = sink_;
-        std::string line = "\"";  // piece by piece: GCC 12 warns falsely on "\"" + string
-        line += ExePath("Vigia");
-        line += '"';
-        CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
-                       &info_);
-    }
-    ~RunningView() {
-        if (info_.hProcess) {
-            TerminateProcess(info_.hProcess, 0);
-            WaitForSingleObject(info_.hProcess, 5000);
-            CloseHandle(info_.hProcess);
-            CloseHandle(info_.hThread);
-        }
-        CloseHandle(sink_);
-    }
-    RunningView(const RunningView&) = delete;
-    RunningView& operator=(const RunningView&) = delete;
-
-private:
-    HANDLE sink_;
-    PROCESS_INFORMATION info_{};
-};
 
 // The Linux process of this prefix's Wine server, which does the work of every request.
 int WineServerPid() {
@@ -108,8 +76,8 @@ void ViewProcessorTime(const FigureRun& run) {
         Sleep(ms);
         serverAlone = CpuMilliseconds(server) - before;
     }
-    RunningView view;
-    Sleep(1000);  // past its start-up
+    LiveView view({});  // watching by name, as a learner starts it
+    view.WaitForTable([](const std::wstring&) { return true; });  // past its start-up
     int pid = LinuxPidOf(ExePath("Vigia"));
     if (!pid) return;
     double viewBefore = CpuMilliseconds(pid), serverBefore = server ? CpuMilliseconds(server) : 0;
@@ -125,19 +93,24 @@ void ViewProcessorTime(const FigureRun& run) {
             Cell("%.2f %% of 1 CPU", serverShare), serverShare);
 }
 
-// Passes alternate between the two sides, and the figure is the median of the pairs' own ratios.
+// Each pair of passes has one unwatched and one watched, in turns first, so that a drift of the
+// machine or an order effect hits both sides alike; the figure is the median of the pairs' ratios.
 void RaceWithView(const FigureRun& run) {
     DialogProcess mirdun(ExePath("Mirdun"), "Mirdun");
     if (!mirdun.Dialog()) return;
     double expected = PassMs(mirdun, 0);  // a first pass, to know when to look closely
     std::vector<double> alone, watched, ratios;
     for (int i = 0; i < run.Repetitions(); ++i) {
-        double a = PassMs(mirdun, expected);
-        double w = -1;
-        {
-            RunningView view;
-            Sleep(1000);
-            w = PassMs(mirdun, expected);
+        double a = -1, w = -1;
+        for (int side = 0; side < 2; ++side) {
+            if ((side == 0) == (i % 2 == 1)) {
+                LiveView view({});  // watching by name, as a learner starts it
+                view.WaitForTable([](const std::wstring&) { return true; });  // past its start-up
+                w = PassMs(mirdun, expected);
+            } else {
+                Sleep(500);
+                a = PassMs(mirdun, expected);
+            }
         }
         if (a <= 0 || w <= 0) continue;
         alone.push_back(a);
