@@ -15,6 +15,7 @@ HANDLE g_workerHandle[2];
 
 struct SlotTexts {
     int list;
+    const wchar_t* threadName;  // the worker's thread description, as the slot's frame reads
     const char* createFailed;
     const char* suspendFailed;
     const char* resumeFailed;
@@ -22,9 +23,9 @@ struct SlotTexts {
 };
 
 const SlotTexts kSlots[2] = {
-    {IDC_LIST1, "N\xE3o foi poss\xEDvel criar a thread1", "Erro ao tentar suspender thread1",
+    {IDC_LIST1, L"Thread1", "N\xE3o foi poss\xEDvel criar a thread1", "Erro ao tentar suspender thread1",
      "Erro ao tentar ativar thread1", "Erro ao tentar terminar thread1"},
-    {IDC_LIST2, "N\xE3o foi poss\xEDvel criar a thread2", "Erro ao tentar suspender thread2",
+    {IDC_LIST2, L"Thread2", "N\xE3o foi poss\xEDvel criar a thread2", "Erro ao tentar suspender thread2",
      "Erro ao tentar ativar thread2", "Erro ao tentar terminar thread2"},
 };
 
@@ -93,6 +94,7 @@ void BexundDlg::OnCreateWorker() {
         return;
     }
     worker->autoDelete = false;
+    NameWorker(worker, kSlots[Slot].threadName);
     g_workerHandle[Slot] = worker->Handle();
     ResumeWorker(worker);
     SetSlotLive(slots_[Slot], true);

@@ -22,14 +22,15 @@ ComboBox ClassList;
 RaceLane Lanes[2];
 
 struct LaneSetup {
+    const wchar_t* threadName;  // the worker's thread description, as the lane's frame reads
     int bar;
     int priorityList;
     const char* failureText;
 };
 
 constexpr LaneSetup kLaneSetup[2] = {
-    {IDC_LANE1_BAR, IDC_LANE1_PRIORITY, "Erro ao criar thread1!"},
-    {IDC_LANE2_BAR, IDC_LANE2_PRIORITY, "Erro ao criar thread2!"},
+    {L"Thread1", IDC_LANE1_BAR, IDC_LANE1_PRIORITY, "Erro ao criar thread1!"},
+    {L"Thread2", IDC_LANE2_BAR, IDC_LANE2_PRIORITY, "Erro ao criar thread2!"},
 };
 
 // One block of work: the sines of 0 to 999,999. sin is a pure built-in, so the compiler would
@@ -97,6 +98,7 @@ BOOL MirdunDlg::OnInitDialog() {
             continue;  // the lane stays without a worker
         }
         lane.worker->autoDelete = false;
+        NameWorker(lane.worker, kLaneSetup[i].threadName);
         ResumeWorker(lane.worker);  // lets it set up its bar; it then waits for the first press
         lane.thread = lane.worker->Handle();
         ShowThreadPriority(lane.priorityList, GetThreadPriority(lane.thread));

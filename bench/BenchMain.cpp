@@ -28,6 +28,8 @@ const Figure kFigures[] = {
     {7, "imports", Target::Holds("system DLLs"), 0, 0, &Imports},
     {7, "private memory", Target::AtMost(1.2, "%.1f x"), 0, 0, &PrivateMemory},
     {8, "release file size", Target::AtMost(32, "%.0f KiB"), 0, 0, &ReleaseFileSize},
+    {9, "view cost", Target::Below(1, "%.0f %% of 1 CPU"), 3, 10, &ViewProcessorTime},     // seconds
+    {9, "view beside race", Target::AtMost(1.02, "%.2f x"), 3, 15, &RaceWithView},         // pass pairs
 };
 
 constexpr const char* kOwnArchitecture = sizeof(void*) == 8 ? "x86_64" : "i686";

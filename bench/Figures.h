@@ -12,3 +12,5 @@ void WaitDetection(const FigureRun& run);     // WaitDetection.cpp
 void Imports(const FigureRun& run);           // Footprint.cpp
 void PrivateMemory(const FigureRun& run);     // Footprint.cpp
 void ReleaseFileSize(const FigureRun& run);   // ReleaseFileSize.cpp
+void ViewProcessorTime(const FigureRun& run); // ViewCost.cpp
+void RaceWithView(const FigureRun& run);      // ViewCost.cpp

@@ -1,7 +1,7 @@
 # The release archive for Windows users: `cmake --build <dir> --target package` makes
-# process-thread-lab-<version>-win32.zip (or -win64) with the three programs and Minimiza, the
-# pages (each also as HTML) and the pictures they show.
-install(TARGETS Vorlam Bexund Mirdun Minimiza RUNTIME DESTINATION .)
+# process-thread-lab-<version>-win32.zip (or -win64) with the three programs, Minimiza and the
+# live view Vigia, the pages (each also as HTML) and the pictures they show.
+install(TARGETS Vorlam Bexund Mirdun Minimiza Vigia RUNTIME DESTINATION .)
 
 file(GLOB pictures CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.png)
 install(FILES ${pictures} DESTINATION docs)

@@ -24,13 +24,13 @@ scripts_summary="shellcheck: ${#scripts[@]} scripts, $script_findings findings"
 
 listed=$(mktemp)
 cmake -DJSON="$db" -DMEMBER=file -DOUT="$listed" -P scripts/json-members.cmake
-mapfile -t files < <(grep -E "^$PWD/(common|Vorlam|Bexund|Mirdun|Minimiza|tests|bench)/" "$listed" | sort -u)
+mapfile -t files < <(grep -E "^$PWD/(common|Vorlam|Bexund|Mirdun|Minimiza|Vigia|tests|bench)/" "$listed" | sort -u)
 rm -f "$listed"
 [ ${#files[@]} -gt 0 ] || { echo "lint: no project sources in $db" >&2; exit 2; }
 
 # A clean run leaves a stamp; with no source, header or setting changed since, nothing to do.
 stamp=$build/lint.clean
-if [ -f "$stamp" ] && [ -z "$(find common Vorlam Bexund Mirdun Minimiza tests bench .clang-tidy "$db" -newer "$stamp" -print -quit)" ]; then
+if [ -f "$stamp" ] && [ -z "$(find common Vorlam Bexund Mirdun Minimiza Vigia tests bench .clang-tidy "$db" -newer "$stamp" -print -quit)" ]; then
   echo "lint: ${#files[@]} files, 0 findings (none changed since the last run); $scripts_summary"
   [ "$script_findings" -eq 0 ]
   exit

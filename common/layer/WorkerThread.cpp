@@ -39,6 +39,11 @@ void Unregister(WorkerThread* w) {
         if (slot == w) slot = nullptr;
 }
 
+// SetThreadDescription, looked up at run time by NameWorker on the creating thread (a lookup takes
+// the loader's lock, which a worker must not), so that the programs still start without it.
+using SetDescription = HRESULT(WINAPI*)(HANDLE, PCWSTR);
+SetDescription g_setDescription = nullptr;
+
 bool InjectedFault(WorkerCall call) { return g_workerFaults && g_workerFaults(call); }
 
 void Step(WorkerStep step) {
@@ -50,6 +55,7 @@ void Step(WorkerStep step) {
 DWORD WINAPI WorkerEntry(void* p) {
     auto* w = static_cast<WorkerThread*>(p);
     TlsSetValue(g_safePointSlot, &w->safePoint_);
+    if (w->name_) g_setDescription(GetCurrentThread(), w->name_);
     Step(WorkerStep::Start);
     InterlockedExchange(&w->safePoint_.busy, 0);
     unsigned code = w->proc_(w->parameter_);
@@ -94,6 +100,18 @@ WorkerThread* StartWorkerThread(WorkerProc proc, void* parameter, int priority, 
     if (priority != THREAD_PRIORITY_NORMAL) SetThreadPriority(w->handle_, priority);
     if (!(flags & CREATE_SUSPENDED)) ResumeThread(w->handle_);
     return w;
+}
+
+void NameWorker(WorkerThread* worker, const wchar_t* name) {
+    if (!g_setDescription) {
+        HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+        g_setDescription = kernel ? reinterpret_cast<SetDescription>(
+                                        reinterpret_cast<void*>(GetProcAddress(kernel, "SetThreadDescription")))
+                                  : nullptr;
+    }
+    if (!g_setDescription) return;
+    worker->name_ = name;
+    g_setDescription(worker->Handle(), name);
 }
 
 DWORD ResumeWorker(WorkerThread* worker) {

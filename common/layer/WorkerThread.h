@@ -39,6 +39,7 @@ private:
     friend WorkerThread* StartWorkerThread(WorkerProc, void*, int, unsigned, DWORD,
                                            SECURITY_ATTRIBUTES*);
     friend DWORD SuspendWorker(WorkerThread*);
+    friend void NameWorker(WorkerThread*, const wchar_t*);
     friend void DeleteWorker(WorkerThread*);
     friend DWORD WINAPI WorkerEntry(void*);
 
@@ -53,6 +54,7 @@ private:
     void* parameter_ = nullptr;
     HANDLE handle_ = nullptr;
     DWORD id_ = 0;
+    const wchar_t* name_ = nullptr;  // given again by the worker itself at its start-up
     SafePoint safePoint_;
 };
 
@@ -61,6 +63,13 @@ private:
 WorkerThread* StartWorkerThread(WorkerProc proc, void* parameter, int priority = THREAD_PRIORITY_NORMAL,
                                 unsigned stackSize = 0, DWORD flags = CREATE_SUSPENDED,
                                 SECURITY_ATTRIBUTES* security = nullptr);
+
+// Gives the worker its thread description (what debuggers, Windows' tools and, under Wine, Linux's
+// `ps -L` show), before it runs when it was started suspended; `name` must outlive the worker.
+// Wine gives the name to the Linux thread only once that thread has started, so a worker named
+// before it runs names itself again at its start-up. Where the system has no
+// SetThreadDescription (before Windows 10 1607) or refuses, the worker stays unnamed.
+void NameWorker(WorkerThread* worker, const wchar_t* name);
 
 // Previous suspend count, or 0xFFFFFFFF with the system's last error.
 DWORD ResumeWorker(WorkerThread* worker);

@@ -1,10 +1,12 @@
 // The release archive as a Windows user meets it, unpacked into a folder whose name has blanks
-// and accented letters (ARCHIVE_DIR): every file is there, and each program starts from it.
+// and accented letters (ARCHIVE_DIR): every file is there, and each program starts from it, with
+// the live view from there finding it.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "Driver.h"
+#include "LiveView.h"
 
 namespace {
 
@@ -28,8 +30,8 @@ TEST(UnpackedArchive, HoldsTheProgramsThePagesInBothLanguagesAndTheirPictures) {
     ASSERT_FALSE(folder.empty()) << "ARCHIVE_DIR is not set";
     ASSERT_NE(folder.find(L"A\u00E7\u00E3o"), std::wstring::npos) << "not the accented folder";
     for (const wchar_t* file :
-         {L"Vorlam.exe", L"Bexund.exe", L"Mirdun.exe", L"Minimiza.exe", L"COMECE-AQUI.html", L"COMECE-AQUI.md",
-          L"README.md", L"README.html", L"docs\\guide.md", L"docs\\guide.html", L"docs\\guia.md",
+         {L"Vorlam.exe", L"Bexund.exe", L"Mirdun.exe", L"Minimiza.exe", L"Vigia.exe", L"COMECE-AQUI.html",
+          L"COMECE-AQUI.md", L"README.md", L"README.html", L"docs\\guide.md", L"docs\\guide.html", L"docs\\guia.md",
           L"docs\\guia.html", L"docs\\vorlam.png", L"docs\\bexund.png", L"docs\\mirdun.png"})
         EXPECT_TRUE(IsFile(folder + L"\\" + file)) << testing::PrintToString(std::wstring(file));
 }
@@ -42,6 +44,12 @@ TEST(UnpackedArchive, EachProgramStartsFromItAndEnds) {
         DialogProcess app(exe, name);
         ASSERT_TRUE(app.Dialog()) << name << " showed no dialog";
         EXPECT_TRUE(app.Answers()) << name;
+        // The live view from the archive finds it.
+        ViewRun view = RunViewOnce({std::to_string(app.Pid())}, folder + L"\\Vigia.exe");
+        EXPECT_EQ(view.exitCode, 0u) << name;
+        EXPECT_NE(view.output.find(std::wstring(name, name + strlen(name)) + L".exe  processo " + std::to_wstring(app.Pid())),
+                  std::wstring::npos)
+            << testing::PrintToString(view.output);
         app.PressKey(VK_ESCAPE, app.Dialog());
         DWORD code = 1;
         EXPECT_TRUE(app.WaitForExit(5000, &code)) << name;

@@ -1,0 +1,84 @@
+// Vigia [--once] [process number ...]: a table of each running Vorlam, Bexund and Mirdun (or of
+// the processes given), their threads and Vorlam's children, refreshed in place a few times a
+// second. It only reads: every handle it opens asks for query rights alone.
+#include <windows.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ConsoleOutput.h"
+#include "TableText.h"
+#include "Watch.h"
+
+namespace {
+
+constexpr DWORD kRefreshMs = 250;
+
+enum ExitCode { kShown = 0, kNothingToShow = 1, kBadArguments = 2 };
+
+const char kUsage[] =
+    "Uso: Vigia [--once] [n\xFAmero de processo ...]\n"
+    "Mostra as threads de cada Vorlam, Bexund e Mirdun em execu\xE7\xE3o (ou dos processos dados),\n"
+    "4 vezes por segundo, at\xE9 Ctrl+C. --once mostra uma tabela e termina.";
+
+void ShowUsage(DWORD standardHandle) {
+    std::vector<std::wstring> lines;
+    for (const char* line = kUsage; *line;) {
+        const char* end = std::strchr(line, '\n');
+        if (!end) end = line + std::strlen(line);
+        lines.push_back(From1252(std::string(line, end).c_str()));
+        line = *end ? end + 1 : end;
+    }
+    ConsoleOutput(standardHandle).Show(lines);
+}
+
+// A process number: decimal digits only, not 0.
+bool ParseProcessId(const char* text, DWORD* id) {
+    if (!*text || std::strlen(text) > 10) return false;
+    ULONGLONG value = 0;
+    for (const char* c = text; *c; ++c) {
+        if (*c < '0' || *c > '9') return false;
+        value = value * 10 + static_cast<ULONGLONG>(*c - '0');
+    }
+    if (value == 0 || value > 0xFFFFFFFFULL) return false;
+    *id = static_cast<DWORD>(value);
+    return true;
+}
+
+bool ShowsAProcess(const Frame& frame) {
+    for (const ProcessRow& p : frame.processes)
+        if (p.state != ProcessState::Missing) return true;
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool once = false;
+    std::vector<DWORD> processIds;
+    for (int i = 1; i < argc; ++i) {
+        DWORD id = 0;
+        if (std::strcmp(argv[i], "--once") == 0) {
+            once = true;
+        } else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "/?") == 0) {
+            ShowUsage(STD_OUTPUT_HANDLE);
+            return kShown;
+        } else if (ParseProcessId(argv[i], &id)) {
+            processIds.push_back(id);
+        } else {
+            ShowUsage(STD_ERROR_HANDLE);
+            return kBadArguments;
+        }
+    }
+    Watch watch(processIds);
+    ConsoleOutput output;
+    watch.Refresh();  // the start of the first interval
+    for (;;) {
+        Sleep(kRefreshMs);
+        Frame frame = watch.Refresh();
+        if (!output.Show(TableLines(frame))) return kShown;
+        if (once) return ShowsAProcess(frame) ? kShown : kNothingToShow;
+    }
+}

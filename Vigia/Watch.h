@@ -1,0 +1,71 @@
+#pragma once
+// The watched processes from one refresh to the next: the handles the view holds on them, their
+// threads and children, and each thread's processor time at the last refresh. A process, thread
+// or child seen running keeps its handle until it has ended, so that its exit code can be read
+// after the program that started it has let it go.
+//
+// The system's list of processes costs Wine a read of every thread of the system, so it is
+// taken only at every fourth refresh (a survey): new processes, threads and children, window
+// ownership and thread descriptions show within that many refreshes. A watched process whose
+// number of handles has changed (a child or a thread it has started) brings the survey forward
+// to the refresh that sees it. Every refresh reads each watched thread's state, level and
+// processor time through the view's own handle.
+#include <windows.h>
+
+#include <vector>
+
+#include "Frame.h"
+#include "Readings.h"
+#include "SystemSnapshot.h"
+
+class Watch {
+public:
+    // No numbers: the lab's programs, found by name at every survey.
+    explicit Watch(std::vector<DWORD> processIds);
+
+    // Reads everything anew; the interval is the time since the last refresh.
+    Frame Refresh();
+
+private:
+    struct WatchedThread {
+        OwnedHandle handle;
+        ThreadRow row;
+        bool timeSeen = false;
+        bool described = false;   // description and window read at least once
+        unsigned endedOrder = 0;  // when it ended: the lists drop the earliest first
+    };
+    struct WatchedChild {
+        OwnedHandle handle;
+        ChildRow row;
+        unsigned endedOrder = 0;
+    };
+    struct WatchedProcess {
+        OwnedHandle handle;
+        ProcessRow row;
+        int order = 0;  // where it stands in the table
+        std::vector<WatchedThread> threads;
+        std::vector<WatchedChild> children;
+        DWORD handleCount = 0;  // at the last refresh
+        unsigned endedOrder = 0;
+    };
+
+    bool HandlesChanged();
+    void FindProcesses();
+    void Track(DWORD processId, int order);
+    void Update(WatchedProcess& process, DWORD intervalMs, bool survey);
+    void FindThreads(WatchedProcess& process, const ProcessEntry& entry);
+    void UpdateThread(WatchedThread& thread, DWORD intervalMs, bool survey);
+    void FindChildren(WatchedProcess& process);
+    void UpdateChildren(WatchedProcess& process, bool survey);
+    void End(WatchedProcess& process);
+
+    std::vector<DWORD> processIds_;
+    std::vector<WatchedProcess> processes_;
+    SystemSnapshot snapshot_;
+    LONG snapshotStatus_ = 0;
+    std::vector<DWORD> windowThreads_;  // the threads owning a visible top-level window
+    ULONGLONG lastRefresh_ = 0;
+    bool surveyed_ = false;
+    unsigned sinceSurvey_ = 0;  // refreshes since the last survey
+    unsigned endings_ = 0;
+};

@@ -1,0 +1,189 @@
+#include "LiveView.h"
+
+#include <sstream>
+
+#include "Driver.h"
+
+namespace {
+
+std::wstring FromUtf8(const std::string& text) {
+    int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
+    return wide;
+}
+
+std::wstring CommandLine(const std::wstring& exe, const std::vector<std::string>& arguments) {
+    std::wstring line = L"\"" + exe + L"\"";
+    for (const std::string& a : arguments) line += L" " + FromSystemCodePage(a);
+    return line;
+}
+
+// Starts the view with its output (and, when given, its errors) into pipes whose reading ends
+// are returned.
+bool StartView(const std::wstring& exe, const std::vector<std::string>& arguments, PROCESS_INFORMATION* info,
+               HANDLE* output, HANDLE* errors) {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE outRead = nullptr, outWrite = nullptr, errRead = nullptr, errWrite = nullptr;
+    if (!CreatePipe(&outRead, &outWrite, &inherit, 0)) return false;
+    SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
+    if (errors) {
+        CreatePipe(&errRead, &errWrite, &inherit, 0);
+        SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
+    }
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = outWrite;
+    startup.hStdError = errors ? errWrite : outWrite;
+    std::wstring line = CommandLine(exe, arguments);
+    bool started = CreateProcessW(exe.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr,
+                                  &startup, info) != FALSE;
+    CloseHandle(outWrite);
+    if (errWrite) CloseHandle(errWrite);
+    *output = outRead;
+    if (errors) *errors = errRead;
+    return started;
+}
+
+std::wstring BuiltView() { return FromSystemCodePage(ExePath("Vigia")); }
+
+std::string ReadToEnd(HANDLE pipe) {
+    std::string text;
+    char buffer[4096];
+    DWORD got = 0;
+    while (ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) && got) text.append(buffer, got);
+    return text;
+}
+
+std::vector<std::wstring> Words(const std::wstring& line) {
+    std::wistringstream in(line);
+    std::vector<std::wstring> words;
+    for (std::wstring w; in >> w;) words.push_back(w);
+    return words;
+}
+
+std::wstring Joined(const std::vector<std::wstring>& words, size_t from, size_t to) {
+    std::wstring text;
+    for (size_t i = from; i < to; ++i) text += (i > from ? L" " : L"") + words[i];
+    return text;
+}
+
+}  // namespace
+
+LiveView::LiveView(const std::vector<std::string>& arguments) {
+    InitializeCriticalSection(&lock_);
+    if (!StartView(BuiltView(), arguments, &info_, &output_, nullptr)) {
+        info_ = {};
+        return;
+    }
+    reader_ = CreateThread(nullptr, 0, &LiveView::ReadAll, this, 0, nullptr);
+}
+
+LiveView::~LiveView() {
+    if (info_.hProcess) {
+        TerminateProcess(info_.hProcess, 0);
+        WaitForSingleObject(info_.hProcess, 5000);
+        CloseHandle(info_.hProcess);
+        CloseHandle(info_.hThread);
+    }
+    if (reader_) {
+        WaitForSingleObject(reader_, 5000);  // the pipe's end ends it
+        CloseHandle(reader_);
+    }
+    if (output_) CloseHandle(output_);
+    DeleteCriticalSection(&lock_);
+}
+
+DWORD WINAPI LiveView::ReadAll(void* self) {
+    auto* view = static_cast<LiveView*>(self);
+    char buffer[4096];
+    DWORD got = 0;
+    while (ReadFile(view->output_, buffer, sizeof buffer, &got, nullptr) && got) {
+        EnterCriticalSection(&view->lock_);
+        view->received_.append(buffer, got);
+        LeaveCriticalSection(&view->lock_);
+    }
+    return 0;
+}
+
+// Each table begins with its heading line, "Vigia: ...".
+std::vector<std::wstring> LiveView::Tables() const {
+    EnterCriticalSection(&lock_);
+    std::string text = received_;
+    LeaveCriticalSection(&lock_);
+    std::vector<size_t> starts;
+    for (size_t at = text.find("Vigia: "); at != std::string::npos; at = text.find("\nVigia: ", at + 1))
+        starts.push_back(at == 0 || text[at] != '\n' ? at : at + 1);
+    bool ended = !StillRuns();
+    std::vector<std::wstring> tables;
+    for (size_t i = 0; i < starts.size(); ++i) {
+        bool whole = i + 1 < starts.size() || ended;
+        if (!whole) break;
+        size_t end = i + 1 < starts.size() ? starts[i + 1] : text.size();
+        tables.push_back(FromUtf8(text.substr(starts[i], end - starts[i])));
+    }
+    return tables;
+}
+
+std::wstring LiveView::LatestTable() const {
+    std::vector<std::wstring> tables = Tables();
+    return tables.empty() ? L"" : tables.back();
+}
+
+size_t LiveView::TableCount() const { return Tables().size(); }
+
+ViewRun RunViewOnce(const std::vector<std::string>& arguments, const std::wstring& exe) {
+    ViewRun run;
+    PROCESS_INFORMATION info{};
+    HANDLE output = nullptr, errors = nullptr;
+    std::vector<std::string> all = {"--once"};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    if (!StartView(exe.empty() ? BuiltView() : exe, all, &info, &output, &errors)) return run;
+    // The table is small: it fits in the pipe while the errors are read, and the other way round.
+    std::string out = ReadToEnd(output), err = ReadToEnd(errors);
+    if (WaitForSingleObject(info.hProcess, 30000) != WAIT_OBJECT_0) TerminateProcess(info.hProcess, 0xDEAD);
+    GetExitCodeProcess(info.hProcess, &run.exitCode);
+    CloseHandle(info.hProcess);
+    CloseHandle(info.hThread);
+    CloseHandle(output);
+    CloseHandle(errors);
+    run.output = FromUtf8(out);
+    run.errors = FromUtf8(err);
+    return run;
+}
+
+std::vector<std::wstring> TableLines(const std::wstring& table) {
+    std::vector<std::wstring> lines;
+    std::wistringstream in(table);
+    for (std::wstring line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == L'\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::optional<ThreadCells> ThreadRow(const std::wstring& table, const std::wstring& name) {
+    const std::vector<std::wstring> nameWords = Words(name);
+    for (const std::wstring& line : TableLines(table)) {
+        std::vector<std::wstring> w = Words(line);
+        // number, the name's words, at least one word of state, level, base, time with its unit, share
+        if (w.size() < 6 + nameWords.size() || w[0].find_first_not_of(L"0123456789") != std::wstring::npos) continue;
+        if (!std::equal(nameWords.begin(), nameWords.end(), w.begin() + 1)) continue;
+        size_t n = w.size();
+        if (w[n - 2] != L"s" && w[n - 2] != L"?") continue;
+        size_t stateEnd = n - (w[n - 2] == L"s" ? 5 : 4);
+        ThreadCells cells{w[0], name, Joined(w, 1 + nameWords.size(), stateEnd), w[stateEnd], w[stateEnd + 1],
+                          Joined(w, stateEnd + 2, n - 1), w[n - 1]};
+        return cells;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::wstring> ChildState(const std::wstring& table, DWORD pid) {
+    for (const std::wstring& line : TableLines(table)) {
+        std::vector<std::wstring> w = Words(line);
+        if (w.size() >= 3 && w[0] == std::to_wstring(pid)) return Joined(w, 2, w.size());
+    }
+    return std::nullopt;
+}

@@ -1,0 +1,75 @@
+#pragma once
+// The live view, Vigia.exe, run by a test with its output in a pipe: read table by table, and
+// each table's rows taken apart into the cells a learner reads.
+#include <windows.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// The view refreshing until the object goes; a table is whole once the next one has begun.
+class LiveView {
+public:
+    explicit LiveView(const std::vector<std::string>& arguments);
+    ~LiveView();
+    LiveView(const LiveView&) = delete;
+    LiveView& operator=(const LiveView&) = delete;
+
+    bool Started() const { return info_.hProcess != nullptr; }
+    DWORD Pid() const { return info_.dwProcessId; }
+    HANDLE Process() const { return info_.hProcess; }
+    bool StillRuns() const { return WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT; }
+
+    // The newest whole table; "" while none has come.
+    std::wstring LatestTable() const;
+    // How many whole tables have come.
+    size_t TableCount() const;
+    // Waits for a whole table, begun after the call, that passes the check; returns it ("" when
+    // none passed in the time).
+    template <class Check>
+    std::wstring WaitForTable(Check check, DWORD timeoutMs = 10000) const;
+
+private:
+    static DWORD WINAPI ReadAll(void* self);
+    std::vector<std::wstring> Tables() const;
+
+    PROCESS_INFORMATION info_{};
+    HANDLE output_ = nullptr;
+    HANDLE reader_ = nullptr;
+    mutable CRITICAL_SECTION lock_;
+    std::string received_;  // UTF-8, as the view writes to a pipe
+};
+
+// One run of `Vigia --once ...` (the build's, or the one at the full path `exe`): what it wrote
+// to each stream, and its exit code.
+struct ViewRun {
+    std::wstring output, errors;
+    DWORD exitCode = 0xFFFFFFFF;
+};
+ViewRun RunViewOnce(const std::vector<std::string>& arguments, const std::wstring& exe = L"");
+
+// A thread's row. The number and the name come first, the level, base priority, processor time
+// and share last; the state is what stands between.
+struct ThreadCells {
+    std::wstring id, name, state, level, base, time, share;
+};
+// The row of the thread shown under that name (a description, or the dialog's label).
+std::optional<ThreadCells> ThreadRow(const std::wstring& table, const std::wstring& name);
+// The state that the child's row shows, from its process number.
+std::optional<std::wstring> ChildState(const std::wstring& table, DWORD pid);
+// The table's lines.
+std::vector<std::wstring> TableLines(const std::wstring& table);
+
+template <class Check>
+std::wstring LiveView::WaitForTable(Check check, DWORD timeoutMs) const {
+    size_t seen = TableCount() + 1;  // the newest table may have begun before the call
+    DWORD start = GetTickCount();
+    for (;;) {
+        std::vector<std::wstring> tables = Tables();
+        for (size_t i = seen; i < tables.size(); ++i)
+            if (check(tables[i])) return tables[i];
+        if (tables.size() > seen) seen = tables.size();
+        if (GetTickCount() - start >= timeoutMs) return L"";
+        Sleep(20);
+    }
+}
