@@ -38,7 +38,7 @@ TEST(UnpackedArchive, HoldsTheProgramsAndThePagesWithTheirPictures) {
 TEST(UnpackedArchive, EachProgramStartsFromItAndEnds) {
     std::wstring folder = ArchiveFolder();
     ASSERT_FALSE(folder.empty());
-    for (const char* name : {"Vorlam", "Bexund", "Mirdun"}) {
+    for (const char* name : kProgramNames) {
         std::wstring exe = folder + L"\\" + std::wstring(name, name + strlen(name)) + L".exe";
         DialogProcess app(exe, name);
         ASSERT_TRUE(app.Dialog()) << name << " showed no dialog";
