@@ -145,9 +145,9 @@ std::vector<double> BareSinMs(int threads) {
 // round trip through the Wine server, which also wakes the workers, so the bars are watched
 // closely only at the start (for the reset) and near the expected end.
 bool TimePass(DialogProcess& app, double expectedMs, double lane[2]) {
-    if (!app.Click(1005)) return false;
+    if (!app.Click(mirdun::kStart)) return false;
     double start = Now();
-    const int bars[2] = {1001, 1003};
+    const int bars[2] = {mirdun::kLanes[0].bar, mirdun::kLanes[1].bar};
     bool reset[2] = {false, false};
     lane[0] = lane[1] = -1;
     while (Now() - start < 1000 && !(reset[0] && reset[1])) {
@@ -211,11 +211,11 @@ void Idle(double seconds) {
     }
     // Bexund with both slots suspended.
     DialogProcess& bexund = *subjects[2].app;
-    bexund.ClickAndWait(1001);
-    bexund.ClickAndWait(1006);
+    bexund.ClickAndWait(bexund::kSlots[0].create);
+    bexund.ClickAndWait(bexund::kSlots[1].create);
     Sleep(1500);
-    bexund.ClickAndWait(1002);
-    bexund.ClickAndWait(1007);
+    bexund.ClickAndWait(bexund::kSlots[0].suspend);
+    bexund.ClickAndWait(bexund::kSlots[1].suspend);
     Sleep(1000);
     for (auto& s : subjects) {
         s.pid = LinuxPidOf(std::string(s.name) + ".exe");
@@ -237,9 +237,9 @@ std::vector<double> MeanTicks(const std::string& exe, int ticks) {
     std::vector<double> means;
     DialogProcess app(Exe(exe.c_str()), "Bexund");
     if (!app.Dialog()) return means;
-    app.ClickAndWait(1001);
-    app.ClickAndWait(1006);
-    const int lists[2] = {1000, 1005};
+    app.ClickAndWait(bexund::kSlots[0].create);
+    app.ClickAndWait(bexund::kSlots[1].create);
+    const int lists[2] = {bexund::kSlots[0].list, bexund::kSlots[1].list};
     std::vector<double> when[2];
     size_t seen[2] = {0, 0};
     double start = Now();
@@ -291,8 +291,8 @@ void Responsiveness(int samples) {
             std::vector<double> idle = RoundTrips(app.Dialog(), samples);
             std::vector<double> loaded;
             while (loaded.size() < size_t(samples)) {
-                if (app.BarPosition(1001) == 10 && app.BarPosition(1003) == 10) app.Click(1005);
-                if (app.BarPosition(1001) == 0 && loaded.empty()) app.Click(1005);
+                if (mirdun::BothBarsAt(app, mirdun::kPassSteps)) app.Click(mirdun::kStart);
+                if (mirdun::BarPosition(app, mirdun::kLanes[0]) == 0 && loaded.empty()) app.Click(mirdun::kStart);
                 for (double v : RoundTrips(app.Dialog(), 20)) loaded.push_back(v);
             }
             double p99 = Percentile(loaded, 0.99);
@@ -303,8 +303,8 @@ void Responsiveness(int samples) {
     DialogProcess app(Exe("Bexund"), "Bexund");
     if (!app.Dialog()) return;
     std::vector<double> idle = RoundTrips(app.Dialog(), samples);
-    app.ClickAndWait(1001);
-    app.ClickAndWait(1006);
+    app.ClickAndWait(bexund::kSlots[0].create);
+    app.ClickAndWait(bexund::kSlots[1].create);
     std::vector<double> loaded = RoundTrips(app.Dialog(), samples);
     double p99 = Percentile(loaded, 0.99);
     Row("5 responsiveness p99", "Bexund, counting", Fmt("%.2f ms", p99), Fmt("%.2f ms idle", Percentile(idle, 0.99)),
@@ -329,14 +329,14 @@ void WaitDetection(int runs) {
         ScratchFolder probe;
         DialogProcess app(Exe("Vorlam"), "Vorlam", {{"PROBE_DIR", probe.Path()}});
         if (!app.Dialog()) continue;
-        app.Type(1000, Exe("exit_after") + " 400 0");
-        app.Click(1001);
+        app.Type(vorlam::kCommandLine, Exe("exit_after") + " 400 0");
+        app.Click(vorlam::kCreate);
         WaitUntil([&] { return !probe.Files().empty(); }, 10000, 1);
         if (probe.Files().empty()) continue;
         DWORD pid = std::strtoul(probe.Files()[0].c_str(), nullptr, 10);
         EndWatch watch{OpenProcess(SYNCHRONIZE, FALSE, pid), 0};
         HANDLE watcher = CreateThread(nullptr, 0, &WatchEnd, &watch, 0, nullptr);
-        app.Click(1003);
+        app.Click(vorlam::kWait);
         double shown = 0;
         double start = Now();
         while (Now() - start < 20000) {
