@@ -62,11 +62,19 @@ BOOL BexundDlg::OnInitDialog() {
     return TRUE;
 }
 
+// The button that disables itself (Criar, Terminar) holds the focus, and the layer moves it on
+// before the slot's other buttons are enabled: past them, out of the slot. Once the slot's state
+// is complete the focus comes back to the slot's next step: Suspender after Criar, Criar after
+// Terminar.
 void BexundDlg::SetSlotLive(const WorkerSlot& slot, bool live) {
+    const Button& next = live ? slot.suspend : slot.create;
+    bool focusInSlot = HasFocus(slot.create) || HasFocus(slot.suspend) || HasFocus(slot.resume) ||
+                       HasFocus(slot.terminate);
     SetControlEnabled(slot.create, !live);
     SetControlEnabled(slot.suspend, live);
     SetControlEnabled(slot.resume, live);
     SetControlEnabled(slot.terminate, live);
+    if (focusInSlot) FocusControl(next);
 }
 
 // Each handler acts only in the state that its button stands for, whatever sent the command: a

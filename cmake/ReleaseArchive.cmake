@@ -1,16 +1,16 @@
 # The release archive for Windows users: `cmake --build <dir> --target package` makes
-# process-thread-lab-<version>-win32.zip (or -win64) with the three programs, the README and the
-# guide, each page also as HTML, and the pictures they show.
-install(TARGETS Vorlam Bexund Mirdun RUNTIME DESTINATION .)
+# process-thread-lab-<version>-win32.zip (or -win64) with the three programs and Minimiza, the
+# pages (each also as HTML) and the pictures they show.
+install(TARGETS Vorlam Bexund Mirdun Minimiza RUNTIME DESTINATION .)
 
 file(GLOB pictures CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.png)
 install(FILES ${pictures} DESTINATION docs)
 
-find_program(MARKDOWN_PY markdown_py)
-set(pages README.md)
-if(EXISTS ${PROJECT_SOURCE_DIR}/docs/guide.md)
-  list(APPEND pages docs/guide.md)
-endif()
+find_program(MARKDOWN_CONVERTER cmark-gfm)
+# The pages: COMECE-AQUI.md, the short bilingual page that Windows users open first, the README,
+# and the guides in docs/.
+file(GLOB pages CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/*.md
+     ${PROJECT_SOURCE_DIR}/docs/*.md)
 set(html_pages)
 foreach(page ${pages})
   get_filename_component(folder ${page} DIRECTORY)
@@ -20,11 +20,11 @@ foreach(page ${pages})
     set(destination ${folder})
   endif()
   install(FILES ${PROJECT_SOURCE_DIR}/${page} DESTINATION ${destination})
-  if(MARKDOWN_PY)
+  if(MARKDOWN_CONVERTER)
     set(html ${CMAKE_BINARY_DIR}/pages/${page})
     string(REGEX REPLACE "\\.md$" ".html" html ${html})
     add_custom_command(OUTPUT ${html}
-                       COMMAND ${CMAKE_COMMAND} -DMARKDOWN=${MARKDOWN_PY} -DIN=${PROJECT_SOURCE_DIR}/${page}
+                       COMMAND ${CMAKE_COMMAND} -DMARKDOWN=${MARKDOWN_CONVERTER} -DIN=${PROJECT_SOURCE_DIR}/${page}
                                -DOUT=${html} -DTITLE=${stem} -P ${PROJECT_SOURCE_DIR}/cmake/MarkdownToHtml.cmake
                        DEPENDS ${PROJECT_SOURCE_DIR}/${page} ${PROJECT_SOURCE_DIR}/cmake/MarkdownToHtml.cmake)
     list(APPEND html_pages ${html})

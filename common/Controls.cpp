@@ -36,6 +36,17 @@ void SetControlEnabled(Control control, bool enabled) {
     EnableWindow(control.hwnd, enabled);
 }
 
+bool HasFocus(Control control) {
+    PlatformCallScope platformCall;
+    return control.hwnd && GetFocus() == control.hwnd;
+}
+
+void FocusControl(Control control) {
+    PlatformCallScope platformCall;
+    if (control.hwnd)
+        SendMessageA(GetParent(control.hwnd), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control.hwnd), TRUE);
+}
+
 void ClearList(ListBox list) { Send(list, LB_RESETCONTENT, 0, 0); }
 
 void AddListEntry(ListBox list, const char* text) {

@@ -27,7 +27,14 @@ T As(Control c) {
 
 // The control's text, at most size - 1 characters and a terminating zero.
 void ReadControlText(Control control, char* buffer, int size);
+// Disabling the control that has the focus first moves the focus on to the next control in tab
+// order, as Tab would: a dialog whose focus sits on a disabled control answers no key.
 void SetControlEnabled(Control control, bool enabled);
+// Whether the control has the input focus; asked on the dialog's own thread.
+bool HasFocus(Control control);
+// Gives the control the focus the way the dialog manager does for Tab (the default button
+// follows a focused push button, so Enter presses it).
+void FocusControl(Control control);
 
 void ClearList(ListBox list);
 void AddListEntry(ListBox list, const char* text);

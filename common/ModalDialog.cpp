@@ -85,7 +85,7 @@ INT_PTR CALLBACK ModalDialog::Procedure(HWND hwnd, UINT message, WPARAM w, LPARA
         // A failure box during start-up runs a modal loop: no command may run inside it.
         self->handlerRunning_ = true;
         BOOL focusDefault = self->OnInitDialog();
-        self->handlerRunning_ = false;
+        self->HandlerReturned();
         return focusDefault;
     }
     ModalDialog* self = LiveDialogOf(hwnd);
@@ -99,6 +99,10 @@ INT_PTR CALLBACK ModalDialog::Procedure(HWND hwnd, UINT message, WPARAM w, LPARA
 
 INT_PTR ModalDialog::Dispatch(UINT message, WPARAM w, LPARAM l) {
     (void)l;
+    if (message == WM_CLOSE && handlerRunning_) {
+        closeRequested_ = true;
+        return TRUE;
+    }
     if (message != WM_COMMAND) {
         const CommandRow* row = FindCommandRow(GetCommandTable(), message, 0, 0);
         return row ? Invoke(this, *row) : FALSE;
@@ -117,8 +121,17 @@ INT_PTR ModalDialog::Dispatch(UINT message, WPARAM w, LPARAM l) {
     if (!row) return FALSE;
     handlerRunning_ = true;
     INT_PTR result = Invoke(target, *row);
-    handlerRunning_ = false;
+    HandlerReturned();
     return result;
+}
+
+// A close kept during the handler is asked again through the queue, so it takes the default
+// handling's own way (the Cancel command) once this handler's message has been answered.
+void ModalDialog::HandlerReturned() {
+    handlerRunning_ = false;
+    if (!closeRequested_) return;
+    closeRequested_ = false;
+    PostMessageA(hwnd_, WM_CLOSE, 0, 0);
 }
 
 // A command with no control of its own (OK and Cancel from the keyboard, a menu command) passes.

@@ -10,6 +10,9 @@
 // - one command at a time: a command that arrives while the initial-dialog handler or another
 //   command's handler still runs (in a box's modal loop, or while a worker operation serves sent
 //   messages) is dropped. The user cannot click then either: a box disables its owner.
+// A request to close (WM_CLOSE) is not dropped: one that arrives while a handler runs is kept,
+// and asked again once the handler has returned, so the dialog ends then (the box closed, the
+// wait over). Only the request is kept; the Cancel command that it becomes is a command.
 #include <windows.h>
 
 #include "CommandTable.h"
@@ -54,6 +57,7 @@ private:
     static INT_PTR CALLBACK Procedure(HWND hwnd, UINT message, WPARAM w, LPARAM l);
     INT_PTR Dispatch(UINT message, WPARAM w, LPARAM l);
     INT_PTR Invoke(CommandTarget* target, const CommandRow& row);
+    void HandlerReturned();
     bool RefusesClick(UINT id) const;
     void ApplyInitialListData();
 
@@ -63,4 +67,5 @@ private:
     CommandTarget* fallback_ = nullptr;
     bool defaultRequested_ = false;
     bool handlerRunning_ = false;
+    bool closeRequested_ = false;  // a WM_CLOSE came while a handler ran
 };

@@ -11,7 +11,7 @@ groups=(
   "clang and LLVM: resource compiler, second compiler and lint|llvm clang lld clang-tidy"
   "Wine with its 32-bit and 64-bit parts|wine wine32:i386 wine64 fonts-wine libfreetype6:i386"
   "the headless display and its screenshots|xvfb xauth x11-utils imagemagick"
-  "the test framework's sources and the page converter|googletest python3-markdown"
+  "the test framework's sources and the page converter|googletest cmark-gfm"
   "the locale data|locales"
 )
 # The code pages the tests run under besides 1252 come from these Unix locales.

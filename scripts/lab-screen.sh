@@ -4,7 +4,7 @@
 source scripts/wine-env.sh
 
 scripts/configure.sh default
-cmake --build --preset default --target Vorlam Bexund Mirdun dialog_poke exit_after -j"$(nproc)" >/dev/null
+cmake --build --preset default --target Vorlam Bexund Mirdun Minimiza dialog_poke exit_after -j"$(nproc)" >/dev/null
 
 # A prefix of its own, set up as the tests' (no window manager in Xvfb, so Wine draws the frames).
 wine_prefix_for pictures

@@ -10,13 +10,13 @@ db=$build/compile_commands.json
 [ -f "$db" ] || { echo "lint: no $db: configure the clang preset first" >&2; exit 2; }
 listed=$(mktemp)
 cmake -DDB="$db" -DOUT="$listed" -P scripts/compile-db-files.cmake
-mapfile -t files < <(grep -E "^$PWD/(common|Vorlam|Bexund|Mirdun|tests)/" "$listed" | sort -u)
+mapfile -t files < <(grep -E "^$PWD/(common|Vorlam|Bexund|Mirdun|Minimiza|tests)/" "$listed" | sort -u)
 rm -f "$listed"
 [ ${#files[@]} -gt 0 ] || { echo "lint: no project sources in $db" >&2; exit 2; }
 
 # A clean run leaves a stamp; with no source, header or setting changed since, nothing to do.
 stamp=$build/lint.clean
-if [ -f "$stamp" ] && [ -z "$(find common Vorlam Bexund Mirdun tests .clang-tidy "$db" -newer "$stamp" -print -quit)" ]; then
+if [ -f "$stamp" ] && [ -z "$(find common Vorlam Bexund Mirdun Minimiza tests .clang-tidy "$db" -newer "$stamp" -print -quit)" ]; then
   echo "lint: ${#files[@]} files, 0 findings (none changed since the last run)"
   exit 0
 fi

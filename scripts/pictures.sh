@@ -11,12 +11,18 @@ source scripts/lab-screen.sh
 wanted() { [ ${#NAMES[@]} -eq 0 ] || [[ " ${NAMES[*]} " == *" $1 "* ]]; }
 NAMES=("$@")
 
-# picture NAME PROGRAM [dialog_poke actions]: starts PROGRAM, puts it into the state, saves NAME.png.
+# picture [--one-cpu] NAME PROGRAM [dialog_poke actions]: starts PROGRAM (on processor 0 alone
+# with --one-cpu), puts it into the state, saves NAME.png.
 picture() {
+  local launcher=()
+  if [ "$1" = --one-cpu ]; then
+    launcher=(taskset -c 0)
+    shift
+  fi
   local name=$1 program=$2
   shift 2
   wanted "$name" || return 0
-  start "$program"
+  start "$program" "${launcher[@]}"
   [ $# -eq 0 ] || poke "$program" "$@"
   shoot "$name.png" "$program"
   stop "$program"
@@ -37,7 +43,15 @@ picture bexund-suspend-128 Bexund click $B_CREATE1 wait 2500 clicks 127 $B_SUSPE
 picture bexund-no-memory Bexund cycle 5000 $B_CREATE1 $B_TERMINATE1 waitbox 5000 wait 2000
 
 picture mirdun Mirdun
-picture mirdun-race Mirdun select $M_PRIO1 1 select $M_PRIO2 5 wait 300 click $M_START waitbar $M_BAR1 4
+picture --one-cpu mirdun-race Mirdun select $M_PRIO1 0 select $M_PRIO2 6 wait 300 click $M_START \
+  waitbar $M_BAR1 5
 picture mirdun-class-list Mirdun open $M_CLASS wait 500
-picture mirdun-minimized Mirdun minimize wait 1000
+# Minimized as the guide does it, by the project's command from outside.
+if wanted mirdun-minimized; then
+  start Mirdun
+  wine build/Minimiza.exe Mirdun </dev/null 2>/dev/null | tr -d '\r'
+  sleep 1
+  shoot mirdun-minimized.png Mirdun
+  stop Mirdun
+fi
 

@@ -6,11 +6,15 @@
 const char* Name(Delivery way) { return way == Delivery::Posted ? "posted" : "sent"; }
 
 bool DeliverCommand(const DialogProcess& app, Delivery way, int id, UINT code, DWORD timeoutMs) {
+    return DeliverCommandTo(app.Dialog(), way, id, code, timeoutMs);
+}
+
+bool DeliverCommandTo(HWND dialog, Delivery way, int id, UINT code, DWORD timeoutMs) {
     WPARAM w = MAKEWPARAM(id, code);
-    LPARAM l = reinterpret_cast<LPARAM>(app.Item(id));
-    if (way == Delivery::Posted) return PostMessageW(app.Dialog(), WM_COMMAND, w, l) != FALSE;
+    LPARAM l = reinterpret_cast<LPARAM>(GetDlgItem(dialog, id));
+    if (way == Delivery::Posted) return PostMessageW(dialog, WM_COMMAND, w, l) != FALSE;
     DWORD_PTR result = 0;
-    return SendMessageTimeoutW(app.Dialog(), WM_COMMAND, w, l, SMTO_NORMAL, timeoutMs, &result) != 0;
+    return SendMessageTimeoutW(dialog, WM_COMMAND, w, l, SMTO_NORMAL, timeoutMs, &result) != 0;
 }
 
 bool Settle(const DialogProcess& app, int control, DWORD timeoutMs) {

@@ -13,6 +13,8 @@ const char* Name(Delivery way);
 // handler to return (at most timeoutMs); false when it did not return in time.
 bool DeliverCommand(const DialogProcess& app, Delivery way, int id, UINT code = BN_CLICKED,
                     DWORD timeoutMs = 5000);
+// The same to a dialog window that the program does not show yet.
+bool DeliverCommandTo(HWND dialog, Delivery way, int id, UINT code = BN_CLICKED, DWORD timeoutMs = 5000);
 
 // Returns once the program has handled everything posted to it before this call: a posted
 // message that changes nothing the user sees is handled in turn, and its effect read back.

@@ -132,6 +132,11 @@ void DialogProcess::Activate() {
     WaitUntil([&] { return GetForegroundWindow() == dialog_; }, 5000);
 }
 
+void DialogProcess::FocusOn(HWND control) {
+    DWORD_PTR result = 0;
+    SendMessageTimeoutW(dialog_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control), TRUE, SMTO_NORMAL, 5000, &result);
+}
+
 void DialogProcess::PressKey(WORD vk, HWND target) { PostKey(target ? target : FocusWindow(), vk); }
 
 void DialogProcess::PressAltF4(HWND target) { PostAltF4(target ? target : FocusWindow()); }

@@ -64,6 +64,9 @@ public:
     // The window that has the input focus in the program, null when none has.
     HWND FocusOrNull() const;
     void Activate();
+    // Puts the dialog's focus on the control, as a click on it or Tab would (a key then acts
+    // where the focus is: Enter presses a focused push button, elsewhere the default one).
+    void FocusOn(HWND control);
     void PressKey(WORD vk, HWND target = nullptr);
     void PressAltF4(HWND target = nullptr);
     void CloseCommand();  // the system menu's Close, as the caption's close button sends

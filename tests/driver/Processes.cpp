@@ -80,6 +80,33 @@ ChildProcess Launch(const std::wstring& path, const Environment& extra, const La
     return child;
 }
 
+int RunConsole(const std::string& commandLine, std::string* output, DWORD timeoutMs) {
+    output->clear();
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE readEnd = nullptr, writeEnd = nullptr;
+    if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return -1;
+    OwnedHandle reader(readEnd);
+    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = startup.hStdError = writeEnd;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    PROCESS_INFORMATION info{};
+    std::string line = commandLine;
+    BOOL started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr,
+                                  &startup, &info);
+    CloseHandle(writeEnd);  // the child's copy alone keeps the pipe open: its end is the reader's end
+    if (!started) return -1;
+    OwnedHandle process(info.hProcess), thread(info.hThread);
+    char buf[4096];
+    DWORD got = 0;
+    while (ReadFile(readEnd, buf, sizeof buf, &got, nullptr) && got) output->append(buf, got);
+    DWORD code = 0;
+    bool ended = WaitForSingleObject(info.hProcess, timeoutMs) == WAIT_OBJECT_0 && GetExitCodeProcess(info.hProcess, &code);
+    return ended ? static_cast<int>(code) : -1;
+}
+
 ChildProcess::~ChildProcess() { Release(); }
 
 ChildProcess::ChildProcess(ChildProcess&& other) noexcept : info_(std::exchange(other.info_, {})) {}
@@ -136,7 +163,14 @@ size_t WaitForThreadCount(DWORD pid, size_t count, DWORD timeoutMs) {
     return now;
 }
 
-int SuspendCount(DWORD threadId) {
+std::vector<DWORD> NewThreads(const std::vector<DWORD>& before, const std::vector<DWORD>& after) {
+    std::vector<DWORD> added;
+    for (DWORD id : after)
+        if (std::find(before.begin(), before.end(), id) == before.end()) added.push_back(id);
+    return added;
+}
+
+long SuspendCount(DWORD threadId) {
     // ThreadSuspendCount, which Windows 8.1 and Wine answer.
     constexpr int kThreadSuspendCount = 35;
     using Query = LONG(WINAPI*)(HANDLE, int, void*, ULONG, ULONG*);
@@ -145,7 +179,7 @@ int SuspendCount(DWORD threadId) {
     OwnedHandle thread(OpenThread(THREAD_QUERY_INFORMATION, FALSE, threadId));
     ULONG count = 0;
     if (!query || !thread || query(thread.Get(), kThreadSuspendCount, &count, sizeof count, nullptr) != 0) return -1;
-    return static_cast<int>(count);
+    return static_cast<long>(count);
 }
 
 DWORD PriorityClassOf(DWORD pid) {

@@ -88,6 +88,10 @@ private:
 // Starts the executable at `path` with no arguments; Started() is false when the system refused.
 ChildProcess Launch(const std::wstring& path, const Environment& extra = {}, const LaunchOptions& options = {});
 
+// Runs a console program to its end with its output read through a pipe: returns its exit code,
+// or -1 when it did not start or did not end in time, and what it printed goes to *output.
+int RunConsole(const std::string& commandLine, std::string* output, DWORD timeoutMs = 10000);
+
 // The event that the helper exit_after, given it as EXIT_EVENT, waits for besides its time: each
 // EndOne() lets one waiting child end by itself, at a moment the test chooses.
 class EndSignal {
@@ -110,8 +114,11 @@ private:
 std::vector<DWORD> ThreadIds(DWORD pid);
 // Waits until the process has `count` threads; returns the number it has at the end.
 size_t WaitForThreadCount(DWORD pid, size_t count, DWORD timeoutMs = 3000);
-// How many suspensions hold the thread (0 while it may run); -1 when the system does not say.
-int SuspendCount(DWORD threadId);
+// The threads that `after` lists and `before` does not.
+std::vector<DWORD> NewThreads(const std::vector<DWORD>& before, const std::vector<DWORD>& after);
+// How many suspensions hold the thread (0 while it may run), read without changing it; -1 when
+// the system does not say.
+long SuspendCount(DWORD threadId);
 // The process's priority class; 0 when it cannot be read.
 DWORD PriorityClassOf(DWORD pid);
 // The thread's priority level; THREAD_PRIORITY_ERROR_RETURN when it cannot be read.

@@ -316,7 +316,10 @@ TEST(BexundClosing, EveryWayEndsPromptlyWhateverTheWorkersDo) {
                     // Looked at well before the next second of the first entries.
                     ASSERT_EQ(EntryCount(app, s1), 1u) << what << ": the next tick came early";
                 }
+                // The keys go to a list that has the focus: Criar leaves it on a push button,
+                // which Enter would press.
                 HWND focus = app.Item(way.key == CloseKey::Enter ? s2.list : s1.list);
+                app.FocusOn(focus);
                 CloseDialog(app, way, focus);
                 closed[m] = true;
                 ++done;

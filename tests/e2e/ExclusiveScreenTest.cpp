@@ -6,7 +6,9 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
 
 #include "Driver.h"
 #include "Resources.h"
@@ -291,4 +293,85 @@ TEST(Keyboard, TabReachesAControlAfterAClickDisabledCriar) {
         },
         3000))
         << "after Tab the focus is on control " << FocusedControl(app);
+}
+
+// Minimiza, the guide's way to a minimized dialog: it minimizes the named program's dialog and
+// nothing else, not the boxes that carry the same title, and says what it did. A dialog under a
+// box, or busy in a handler, is left as it is, with a word why.
+TEST(MinimizeCommand, MinimizesTheNamedDialogOnlyAndSaysWhatItDid) {
+    using namespace vorlam;
+    EndSignal ends;  // Vorlam's child ends when the test has seen the busy dialog left alone
+    DialogProcess mirdunApp(ExePath(mirdun::kName), mirdun::kName);
+    DialogProcess vorlamApp(ExePath(kName), kName, {ends.Variable()});
+    ASSERT_TRUE(mirdunApp.Dialog() && vorlamApp.Dialog());
+    auto expectMinimiza = [](const char* name, int exitCode, const char* printed) {
+        std::string output;
+        std::string line = ExePath("Minimiza") + (*name ? " " : "") + name;
+        EXPECT_EQ(RunConsole(line, &output), exitCode) << name;
+        output.erase(std::remove(output.begin(), output.end(), '\r'), output.end());
+        EXPECT_EQ(output, printed) << name;
+    };
+
+    expectMinimiza("Mirdun", 0, "Mirdun minimizado.\n");
+    EXPECT_TRUE(IsIconic(mirdunApp.Dialog()));
+    EXPECT_FALSE(IsIconic(vorlamApp.Dialog()));
+    expectMinimiza("Mirdun", 0, "Mirdun continua minimizado.\n");
+
+    ASSERT_TRUE(vorlamApp.Click(kTerminate));  // before any child: a box titled "Vorlam"
+    HWND box = vorlamApp.WaitForBox(5000);
+    ASSERT_TRUE(box);
+    expectMinimiza("Vorlam", 1, "Vorlam tem uma caixa aberta: feche-a antes.\n");
+    EXPECT_FALSE(IsIconic(vorlamApp.Dialog()) || IsIconic(box));
+    vorlamApp.PressOk(box);
+    ASSERT_TRUE(WaitUntil([&] { return vorlamApp.Boxes().empty(); }, 5000));
+
+    ASSERT_TRUE(vorlamApp.Type(kCommandLine, ExePath("exit_after") + " 60000 0"));
+    ASSERT_TRUE(vorlamApp.Click(kCreate));
+    ASSERT_TRUE(vorlamApp.Click(kWait));
+    ASSERT_TRUE(WaitUntil([&] { return !vorlamApp.Answers(200); }, 5000));
+    expectMinimiza("Vorlam", 1, "Vorlam ocupado: tente de novo quando responder.\n");
+    ends.EndOne();
+    EXPECT_EQ(vorlamApp.TakeBox(10000), From1252(kEnded));
+    EXPECT_FALSE(IsIconic(vorlamApp.Dialog())) << "the command was carried out later";
+    expectMinimiza("Vorlam", 0, "Vorlam minimizado.\n");
+    EXPECT_TRUE(IsIconic(vorlamApp.Dialog()));
+
+    expectMinimiza("Bexund", 1, "Nenhuma janela Bexund aberta.\n");
+    expectMinimiza("", 2, "Uso: Minimiza NOME   (NOME: Vorlam, Bexund ou Mirdun)\n");
+    EXPECT_TRUE(mirdunApp.Answers() && vorlamApp.Answers());
+}
+
+// Criar and Terminar disable themselves while they have the focus. The focus stays in the slot
+// the user works in, on its next step, so that Enter goes on there: Suspender after Criar, Criar
+// after Terminar. Reached with the keyboard and with the mouse, in each slot.
+TEST(Keyboard, AfterCriarOrTerminarTheFocusStaysInTheSlotAndEnterPressesItsNextButton) {
+    using namespace bexund;
+    DialogProcess app(ExePath(kName), kName);
+    ASSERT_TRUE(app.Dialog());
+    app.Activate();
+    for (const Slot& s : kSlots) {
+        auto focusOn = [&](int id) { return WaitUntil([&] { return FocusedControl(app) == id; }, 3000); };
+        std::vector<DWORD> before = ThreadIds(app.Pid());
+        RealClick(app.Item(s.list));
+        ASSERT_TRUE(focusOn(s.list)) << s.name;
+        RealKeys({VK_TAB});
+        ASSERT_TRUE(focusOn(s.create)) << s.name << ": Tab from the list";
+        RealKeys({VK_SPACE});
+        ASSERT_TRUE(WaitUntil([&] { return !app.IsEnabled(s.create); }, 5000)) << s.name << ": Space on Criar";
+        EXPECT_TRUE(focusOn(s.suspend)) << s.name << " after Criar: on control " << FocusedControl(app);
+        std::vector<DWORD> workers;
+        ASSERT_TRUE(WaitUntil([&] { return (workers = NewThreads(before, ThreadIds(app.Pid()))).size() == 1; }, 5000));
+        RealKeys({VK_RETURN});
+        EXPECT_TRUE(WaitUntil([&] { return SuspendCount(workers[0]) == 1; }, 5000))
+            << s.name << ": Enter did not press Suspender (suspend count " << SuspendCount(workers[0]) << ")";
+        ASSERT_FALSE(app.WaitForExit(0)) << s.name << ": Enter ended the dialog";
+
+        RealClick(app.Item(s.terminate));
+        ASSERT_TRUE(WaitUntil([&] { return app.IsEnabled(s.create); }, 5000)) << s.name << ": the click on Terminar";
+        EXPECT_TRUE(focusOn(s.create)) << s.name << " after Terminar: on control " << FocusedControl(app);
+        RealKeys({VK_RETURN});
+        EXPECT_TRUE(WaitUntil([&] { return !app.IsEnabled(s.create); }, 5000)) << s.name << ": Enter did not press Criar";
+        EXPECT_TRUE(focusOn(s.suspend)) << s.name << " after the second Criar: on control " << FocusedControl(app);
+        ASSERT_FALSE(app.WaitForExit(0)) << s.name << ": Enter ended the dialog";
+    }
 }

@@ -66,7 +66,11 @@ TEST(CloseAtAnyMoment, BexundWithWorkersSleepingAddingOrSuspended) {
             app.ClickAndWait(kSlots[0].suspend);
             when += ", slot 1 suspended";
         }
-        CloseAndExpectPromptEnd(app, app.Item(kSlots[random() % 2].list), random, when);
+        // The keys go to a list that has the focus: Criar leaves it on a push button, which
+        // Enter would press.
+        HWND list = app.Item(kSlots[random() % 2].list);
+        app.FocusOn(list);
+        CloseAndExpectPromptEnd(app, list, random, when);
     }
 }
 

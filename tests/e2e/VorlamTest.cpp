@@ -208,20 +208,31 @@ TEST_F(Vorlam, TerminateThenWaitEndsTheChildWithCodeZero) {
     EXPECT_EQ(app->TakeBox(), kEndedText);
 }
 
-TEST_F(Vorlam, TerminateTwiceShowsABoxOnlyWhereTheSystemRefuses) {
-    // What the system says to a second terminate of an ended child whose handle is kept.
+namespace {
+
+// What the system says to a terminate of an ended child whose handle is kept: the box that
+// "Termina Processo" shows then, or "" for none. A closed handle would be refused with 6 instead.
+std::wstring TerminateOfAnEndedChild(const std::string& line) {
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION own{};
-    std::string line = Helper("exit_after") + " 60000 0";
-    ASSERT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &own));
+    std::string buffer = line;
+    if (!CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &own))
+        return L"(the test could not start " + From1252(line) + L")";
     TerminateProcess(own.hProcess, 0);
     WaitForSingleObject(own.hProcess, 10000);
     BOOL again = TerminateProcess(own.hProcess, 0);
     DWORD againError = GetLastError();
     CloseHandle(own.hProcess);
     CloseHandle(own.hThread);
+    return again ? L"" : FailureText(kTerminateFailed, againError);
+}
 
+}  // namespace
+
+TEST_F(Vorlam, TerminateTwiceShowsABoxOnlyWhereTheSystemRefuses) {
+    std::string line = Helper("exit_after") + " 60000 0";
+    std::wstring expected = TerminateOfAnEndedChild(line);
     ClearCommandLine();
     Create(line);
     Reports(1);
@@ -229,11 +240,20 @@ TEST_F(Vorlam, TerminateTwiceShowsABoxOnlyWhereTheSystemRefuses) {
     EXPECT_EQ(app->WaitForBox(1000), nullptr);
     Sleep(300);
     ASSERT_TRUE(app->Click(kTerminate));
-    if (again) {
-        EXPECT_EQ(app->WaitForBox(1500), nullptr);
-    } else {
-        EXPECT_EQ(app->TakeBox(), FailureText(kTerminateFailed, againError));
-    }
+    EXPECT_EQ(app->TakeBox(1500), expected);
+}
+
+// The handles stay open after a wait: a second wait and a terminate still reach the ended child.
+TEST_F(Vorlam, AfterAWaitTheChildIsStillReachedByWaitAndTerminate) {
+    std::wstring expected = TerminateOfAnEndedChild(Helper("exit_after") + " 60000 0");
+    Create(Helper("exit_after") + " 300 0");
+    ASSERT_EQ(Reports(1).size(), 1u);
+    ASSERT_TRUE(app->Click(kWait));
+    EXPECT_EQ(app->TakeBox(), kEndedText);
+    ASSERT_TRUE(app->Click(kWait));
+    EXPECT_EQ(app->TakeBox(), kEndedText) << "the second wait";
+    ASSERT_TRUE(app->Click(kTerminate));
+    EXPECT_EQ(app->TakeBox(1500), expected) << "the terminate after the waits";
 }
 
 TEST_F(Vorlam, TwoCreatesInARowActOnTheSecondOnly) {
@@ -315,16 +335,23 @@ TEST_F(Vorlam, RunningChildSurvivesTheProgramsEnd) {
     EXPECT_TRUE(IsRunning(PidOfReport(reports[0])));
 }
 
+// The title is the file's name without its last extension only.
 TEST(VorlamRenamed, BoxTitleIsTheFilesNewName) {
-    CopiedFile copy(FromSystemCodePage(ExePath(kName)), FromSystemCodePage(BuildFolder()) + L"\\Renamed Launcher.exe");
-    ASSERT_TRUE(copy.Made());
-    DialogProcess app(copy.Path(), kName);
-    ASSERT_TRUE(app.Dialog());
-    ASSERT_TRUE(app.Click(kWait));
-    HWND box = app.WaitForBox(5000);
-    ASSERT_TRUE(box);
-    EXPECT_EQ(WindowText(box), L"Renamed Launcher");
-    app.PressOk(box);
+    struct Case {
+        const char* file;
+        const wchar_t* title;
+    } cases[] = {{"Renamed Launcher.exe", L"Renamed Launcher"}, {"Vorlam.v2.exe", L"Vorlam.v2"}};
+    for (const Case& c : cases) {
+        CopiedFile copy(FromSystemCodePage(ExePath(kName)), FromSystemCodePage(BuildFolder() + "\\" + c.file));
+        ASSERT_TRUE(copy.Made()) << c.file;
+        DialogProcess app(copy.Path(), kName);
+        ASSERT_TRUE(app.Dialog()) << c.file;
+        ASSERT_TRUE(app.Click(kWait));
+        HWND box = app.WaitForBox(5000);
+        ASSERT_TRUE(box) << c.file;
+        EXPECT_EQ(WindowText(box), c.title) << c.file;
+        app.PressOk(box);
+    }
 }
 
 namespace {

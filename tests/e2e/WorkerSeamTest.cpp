@@ -2,6 +2,7 @@
 // demand: each box shows the number of the call that failed; a worker is terminated in every
 // state it can be in; and a command that arrives while a handler waits is not run inside it.
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <memory>
@@ -213,5 +214,27 @@ TEST(OneCommandAtATime, CommandsWhileAFailureBoxIsOpenAreDropped) {
         EXPECT_EQ(ThreadIds(app.Pid()).size(), base + 1) << Name(way);
         size_t n = EntryCount(app, kSlot1);
         EXPECT_TRUE(WaitUntil([&] { return EntryCount(app, kSlot1) > n; }, 2500)) << Name(way) << ": slot 1 stopped";
+    }
+}
+
+// Mirdun's start-up box runs its modal loop inside the initial-dialog handler, before the dialog
+// shows: a Partir run there would race lane 1 unseen, a Cancel or OK would end the dialog from
+// inside its own start-up. All are dropped; once the box is closed the dialog shows, waiting.
+TEST(OneCommandAtATime, CommandsWhileMirdunsStartUpBoxIsOpenAreDropped) {
+    for (Delivery way : {Delivery::Posted, Delivery::Sent}) {
+        DialogProcess app(SeamedExePath(mirdun::kName), mirdun::kName, {{"FAIL_THREAD_CREATION", "2"}}, {},
+                          DialogWait::No);
+        HWND box = app.WaitForBox(30000);
+        ASSERT_TRUE(box) << Name(way);
+        HWND dialog = app.MainDialogWindow();
+        ASSERT_TRUE(dialog) << Name(way);
+        for (int id : {mirdun::kStart, IDCANCEL, IDOK})
+            ASSERT_TRUE(DeliverCommandTo(dialog, way, id, BN_CLICKED, 3000)) << Name(way) << " " << id;
+        app.PressOk(box);
+        ASSERT_TRUE(app.WaitForDialog(5000)) << Name(way);
+        EXPECT_FALSE(app.WaitForExit(300)) << Name(way) << ": Cancel or OK ran inside the start-up";
+        // A pass run then would be in lane 1's record of its bar, however soon it ended.
+        EXPECT_FALSE(WaitUntil([&] { return !mirdun::BarHistory(app, mirdun::kLanes[0]).empty(); }, 3000))
+            << Name(way) << ": Partir ran inside the start-up";
     }
 }

@@ -6,7 +6,6 @@
 //   select ID INDEX selects a list entry as a user's choice would
 //   open ID         opens the drop-down list
 //   wait MS         waits
-//   minimize        minimizes the dialog as its system menu would
 //   centre          moves the dialog to the middle of the screen, where message boxes appear
 //   waitbox MS      waits up to MS for a message box of the program, then prints its text
 //   ok              presses OK in the program's message box
@@ -133,8 +132,6 @@ int main(int argc, char** argv) {
             int w = r.right - r.left, h = r.bottom - r.top;
             SetWindowPos(g_dialog, nullptr, (GetSystemMetrics(SM_CXSCREEN) - w) / 2,
                          (GetSystemMetrics(SM_CYSCREEN) - h) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-        } else if (!std::strcmp(a, "minimize")) {
-            PostMessageA(g_dialog, WM_SYSCOMMAND, SC_MINIMIZE, 0);
         } else if (!std::strcmp(a, "waitbox") && i + 1 < argc) {
             DWORD until = GetTickCount() + std::atoi(argv[++i]);
             HWND box = nullptr;

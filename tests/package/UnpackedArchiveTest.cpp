@@ -23,16 +23,15 @@ bool IsFile(const std::wstring& path) {
 
 }  // namespace
 
-TEST(UnpackedArchive, HoldsTheProgramsAndThePagesWithTheirPictures) {
+TEST(UnpackedArchive, HoldsTheProgramsThePagesInBothLanguagesAndTheirPictures) {
     std::wstring folder = ArchiveFolder();
     ASSERT_FALSE(folder.empty()) << "ARCHIVE_DIR is not set";
     ASSERT_NE(folder.find(L"A\u00E7\u00E3o"), std::wstring::npos) << "not the accented folder";
-    for (const wchar_t* file : {L"Vorlam.exe", L"Bexund.exe", L"Mirdun.exe", L"README.md", L"README.html",
-                                L"docs\\vorlam.png", L"docs\\bexund.png", L"docs\\mirdun.png"})
+    for (const wchar_t* file :
+         {L"Vorlam.exe", L"Bexund.exe", L"Mirdun.exe", L"Minimiza.exe", L"COMECE-AQUI.html", L"COMECE-AQUI.md",
+          L"README.md", L"README.html", L"docs\\guide.md", L"docs\\guide.html", L"docs\\guia.md",
+          L"docs\\guia.html", L"docs\\vorlam.png", L"docs\\bexund.png", L"docs\\mirdun.png"})
         EXPECT_TRUE(IsFile(folder + L"\\" + file)) << testing::PrintToString(std::wstring(file));
-    if (IsFile(folder + L"\\docs\\guide.md")) {
-        EXPECT_TRUE(IsFile(folder + L"\\docs\\guide.html"));
-    }
 }
 
 TEST(UnpackedArchive, EachProgramStartsFromItAndEnds) {

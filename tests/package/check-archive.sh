@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# check-archive.sh BUILD_DIR WINE: makes the release archive of the build, unpacks it into a
-# folder whose name has blanks and accented letters, and runs archive_tests.exe on what it holds.
+# check-archive.sh BUILD_DIR WINE...: makes the release archive of the build, unpacks it into a
+# folder whose name has blanks and accented letters, checks that every link of its pages leads to
+# one of its files and that the first page names what Windows users do, and runs
+# archive_tests.exe on what it holds.
 set -euo pipefail
-build=$1 wine=$2
+build=$1
+wine=("${@:2}")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 (cd "$build" && cpack -B "$work/out" >/dev/null)
@@ -13,4 +16,17 @@ dest="$work/Programas de Ação e Força"
 mkdir -p "$dest"
 (cd "$dest" && cmake -E tar xf "${archives[0]}")
 unpacked=("$dest"/*/)
-ARCHIVE_DIR=$(winepath -w "${unpacked[0]}") exec "$wine" "$build/archive_tests.exe"
+# Every page's links and pictures lead to files of the archive.
+broken=0
+while IFS= read -r -d '' page; do
+  for target in $(grep -o -E '(href|src)="[^"#:]+' "$page" | sed -E 's/^(href|src)="//'); do
+    target=$(printf '%b' "${target//%/\\x}")
+    [ -e "$(dirname "$page")/$target" ] || { echo "broken link in ${page#"${unpacked[0]}"}: $target" >&2; broken=1; }
+  done
+done < <(find "${unpacked[0]}" -name '*.html' -print0)
+[ "$broken" -eq 0 ]
+# The page Windows users open first names what they do there.
+for words in Vorlam.exe Bexund.exe Mirdun.exe Vigia.exe 'start /affinity 1 Mirdun.exe' Minimiza.exe; do
+  grep -qF "$words" "${unpacked[0]}/COMECE-AQUI.html" || { echo "COMECE-AQUI.html does not name $words" >&2; exit 1; }
+done
+ARCHIVE_DIR=$("${wine[@]}" winepath -w "${unpacked[0]}") exec "${wine[@]}" "$build/archive_tests.exe"

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# scripts/lab-wine.sh ARCH PROGRAM [ARGS...]: runs a Windows program under Wine in the project's
+# test prefix for ARCH (win32 or win64), made if missing, unless the caller has chosen a prefix
+# (scripts/run-tests.sh does). The builds run their tests through it, so that ctest started by
+# hand in a build folder uses the project's prefix too, never a fresh ~/.wine.
+set -euo pipefail
+arch=$1
+shift
+if [ -z "${WINEPREFIX:-}" ]; then
+  source "$(dirname "$0")/wine-env.sh"
+  # Tests run in parallel may all find the prefix missing: one makes it while the others wait.
+  lock_dir=${XDG_DATA_HOME:-${HOME:-$(getent passwd "$(id -u)" | cut -d: -f6)}/.local/share}/process-thread-lab
+  mkdir -p "$lock_dir"
+  exec 9>"$lock_dir/.prefix.lock"
+  flock 9
+  wine_prefix_for test "$arch"
+  exec 9>&-
+fi
+exec wine "$@"
