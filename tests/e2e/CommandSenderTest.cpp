@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -306,13 +305,8 @@ TEST(MirdunCommands, EveryCommandPostedOrSentInEveryStateKeepsTheRace) {
         commands.push_back({id, BN_CLICKED});
         if (std::find(std::begin(lists), std::end(lists), id) != std::end(lists)) commands.push_back({id, CBN_SELCHANGE});
     }
-    using Marks = std::array<size_t, 2>;
-    auto now = [&] { return Marks{BarHistoryLength(app, kLanes[0]), BarHistoryLength(app, kLanes[1])}; };
+    auto now = [&] { return BarMarks(app); };
     const size_t pass = OnePass().size();
-    auto passEnded = [&](const Marks& since) {
-        Marks at = now();
-        return at[0] >= since[0] + pass && at[1] >= since[1] + pass && WaitingWorkers(app) == 2;
-    };
     for (bool racing : {false, true}) {
         for (const Command& c : commands) {
             for (Delivery way : {Delivery::Posted, Delivery::Sent}) {
@@ -334,7 +328,7 @@ TEST(MirdunCommands, EveryCommandPostedOrSentInEveryStateKeepsTheRace) {
                     continue;
                 }
                 // Whatever ran, both passes end, and nothing starts another.
-                ASSERT_TRUE(WaitUntil([&] { return passEnded(before); }, 20000)) << where;
+                ASSERT_TRUE(WaitForPasses(app, before, 20000)) << where;
                 Sleep(300);
                 EXPECT_EQ(now(), (Marks{before[0] + pass, before[1] + pass})) << where << ": a pass was queued";
             }
@@ -345,7 +339,7 @@ TEST(MirdunCommands, EveryCommandPostedOrSentInEveryStateKeepsTheRace) {
         ASSERT_EQ(WaitingWorkers(app), 2u) << "the last pass has not ended";
         const Marks before = now();
         ASSERT_TRUE(DeliverCommand(app, way, kStart));
-        EXPECT_TRUE(WaitUntil([&] { return passEnded(before); }, 20000)) << Name(way) << ": no pass";
+        EXPECT_TRUE(WaitForPasses(app, before, 20000)) << Name(way) << ": no pass";
         for (int i = 0; i < 2; ++i)
             EXPECT_EQ(BarHistory(app, kLanes[i], before[i]), OnePass()) << Name(way) << ", lane " << i + 1;
     }

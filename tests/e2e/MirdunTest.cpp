@@ -5,7 +5,6 @@
 
 #include <commctrl.h>
 
-#include <array>
 #include <map>
 #include <memory>
 
@@ -25,9 +24,6 @@ constexpr DWORD kPassMs = 30000;  // a pass takes under a second; this allows a 
 // resumed and before either can end its first pass: while the first held worker waits, both are
 // in the middle of their pass.
 constexpr char kHoldInsideTheFirstPass[] = "9,10";
-
-// Where each lane's bar history stands.
-using Marks = std::array<size_t, 2>;
 
 class Mirdun : public ::testing::Test {
 protected:
@@ -53,19 +49,8 @@ protected:
 
     void PressStart() { ASSERT_TRUE(app->Click(kStart)); }
 
-    Marks Now() const { return {BarHistoryLength(*app, kLanes[0]), BarHistoryLength(*app, kLanes[1])}; }
-
-    // Waits until a pass of each lane has run since the marks: both bars have taken a pass's
-    // positions, and both workers wait for the next press.
-    bool WaitForPasses(const Marks& since) const {
-        return WaitUntil(
-            [&] {
-                Marks now = Now();
-                return now[0] >= since[0] + OnePass().size() && now[1] >= since[1] + OnePass().size() &&
-                       WaitingWorkers(*app) == 2;
-            },
-            kPassMs);
-    }
+    Marks Now() const { return BarMarks(*app); }
+    bool WaitForPasses(const Marks& since) const { return mirdun::WaitForPasses(*app, since, kPassMs); }
 
     // Expects each lane's bar to have taken exactly one pass's positions since the marks.
     void ExpectOnePassEach(const Marks& since, const std::string& what) const {

@@ -147,14 +147,9 @@ TEST(RapidClicking, MirdunStaysAnsweringWithBarsInRange) {
     EXPECT_TRUE(app.Boxes().empty());
     // Once the last passes end, one more press still races both lanes: each bar goes from 0 to 10.
     ASSERT_TRUE(WaitForWaitingWorkers(app, 2, 60000));
-    size_t before[2] = {BarHistoryLength(app, kLanes[0]), BarHistoryLength(app, kLanes[1])};
+    Marks before = BarMarks(app);
     ASSERT_TRUE(app.Click(kStart));
-    EXPECT_TRUE(WaitUntil(
-        [&] {
-            return BarHistoryLength(app, kLanes[0]) >= before[0] + OnePass().size() &&
-                   BarHistoryLength(app, kLanes[1]) >= before[1] + OnePass().size() && WaitingWorkers(app) == 2;
-        },
-        60000));
+    EXPECT_TRUE(WaitForPasses(app, before, 60000));
     for (int i = 0; i < 2; ++i) EXPECT_EQ(BarHistory(app, kLanes[i], before[i]), OnePass()) << "lane " << i + 1;
 }
 

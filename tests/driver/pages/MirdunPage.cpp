@@ -50,6 +50,20 @@ size_t BarHistoryLength(const DialogProcess& seamed, const Lane& lane) {
     return RecordedBarCount(seamed.Pid(), lane.bar);
 }
 
+Marks BarMarks(const DialogProcess& seamed) {
+    return {BarHistoryLength(seamed, kLanes[0]), BarHistoryLength(seamed, kLanes[1])};
+}
+
+bool PassesEnded(const DialogProcess& seamed, const Marks& since) {
+    const size_t pass = OnePass().size();
+    Marks now = BarMarks(seamed);
+    return now[0] >= since[0] + pass && now[1] >= since[1] + pass && WaitingWorkers(seamed) == 2;
+}
+
+bool WaitForPasses(const DialogProcess& seamed, const Marks& since, DWORD timeoutMs) {
+    return WaitUntil([&] { return PassesEnded(seamed, since); }, timeoutMs);
+}
+
 size_t WaitingWorkers(const DialogProcess& app) {
     DWORD dialogThread = GetWindowThreadProcessId(app.Dialog(), nullptr);
     size_t waiting = 0;

@@ -4,6 +4,7 @@
 // pass leaves on the bars; and what the system reports of the process and its workers.
 #include <windows.h>
 
+#include <array>
 #include <map>
 #include <string>
 #include <vector>
@@ -68,6 +69,13 @@ bool BothBarsAt(const DialogProcess& app, int position);
 // test copy records them (seams/DialogProbe.cpp): a pass shows there whatever the test saw.
 std::vector<int> BarHistory(const DialogProcess& seamed, const Lane& lane, size_t from = 0);
 size_t BarHistoryLength(const DialogProcess& seamed, const Lane& lane);
+// Where each lane's record stands: how many positions each bar has taken.
+using Marks = std::array<size_t, 2>;
+Marks BarMarks(const DialogProcess& seamed);
+// Whether a pass of each lane has run since the marks: both bars have taken a pass's positions,
+// and both workers wait for the next press.
+bool PassesEnded(const DialogProcess& seamed, const Marks& since);
+bool WaitForPasses(const DialogProcess& seamed, const Marks& since, DWORD timeoutMs = 30000);
 
 // ---- the workers ---------------------------------------------------------------------------
 
