@@ -171,7 +171,7 @@ TEST_F(Mirdun, EachPressRunsBothPassesFromEmptyToFull) {
         const std::string what = "press " + std::to_string(press);
         Marks before = Now();
         PressStart();
-        ASSERT_TRUE(WaitForPasses(before)) << what;
+        EXPECT_TRUE(WaitForPasses(before)) << what;
         ExpectOnePassEach(before, what);
         EXPECT_TRUE(BothBarsAt(*app, kPassSteps)) << what;
     }
