@@ -7,10 +7,9 @@
 
 namespace {
 
-// Each slot's worker: the thread object, owned by the slot, and a copy of its handle. Plain data:
-// workers may still run while the runtime tears down at exit.
+// Each slot's worker thread object, owned by the slot; the object holds the thread's handle.
+// Plain data: workers may still run while the runtime tears down at exit.
 WorkerThread* g_workerThread[2];
-HANDLE g_workerHandle[2];
 
 struct SlotTexts {
     int list;
@@ -92,7 +91,6 @@ void BexundDlg::OnCreateWorker() {
         return;
     }
     worker->autoDelete = false;
-    g_workerHandle[Slot] = worker->Handle();
     ResumeWorker(worker);
     SetSlotLive(slots_[Slot], true);
 }
@@ -112,12 +110,11 @@ void BexundDlg::OnResumeWorker() {
 template <int Slot>
 void BexundDlg::OnTerminateWorker() {
     if (!g_workerThread[Slot]) return;
-    if (!TerminateWorker(g_workerThread[Slot], g_workerHandle[Slot], 0)) {
+    if (!TerminateWorker(g_workerThread[Slot], 0)) {
         ReportFailure(kSlots[Slot].terminateFailed);
         return;
     }
     DeleteWorker(g_workerThread[Slot]);
     g_workerThread[Slot] = nullptr;
-    g_workerHandle[Slot] = nullptr;
     SetSlotLive(slots_[Slot], false);
 }

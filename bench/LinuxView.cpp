@@ -28,17 +28,13 @@ void ForEachNumericEntry(const std::string& folder, Visit visit) {
 
 }  // namespace
 
-int LinuxPidOf(const std::string& exe) {
-    std::string wanted = "\\";
-    wanted.append(exe);
-    wanted = Lower(wanted);
+int LinuxPidOf(const std::string& exePath) {
+    std::string wanted = Lower(exePath);
     int found = 0;
     ForEachNumericEntry("Z:\\proc", [&](int pid) {
         if (found) return;
         std::string line = ReadWholeFile("Z:\\proc\\" + std::to_string(pid) + "\\cmdline");
-        std::string first = Lower(line.substr(0, line.find('\0')));
-        if (first.size() >= wanted.size() && first.compare(first.size() - wanted.size(), wanted.size(), wanted) == 0)
-            found = pid;
+        if (Lower(line.substr(0, line.find('\0'))) == wanted) found = pid;
     });
     return found;
 }

@@ -3,9 +3,9 @@
 // benchmarks read them where Linux keeps them, through Wine's Z: drive.
 #include <string>
 
-// The Linux process id of the running Wine process whose command line names `exe` (a file
-// name such as "Bexund.exe"), or 0.
-int LinuxPidOf(const std::string& exe);
+// The Linux process id of the running Wine process started from `exePath`, its Windows path, or
+// 0. The whole path: other builds' programs of the same name may run on the machine too.
+int LinuxPidOf(const std::string& exePath);
 // Processor time used by all its threads so far, in milliseconds (from the scheduler's figures).
 double CpuMilliseconds(int linuxPid);
 // Private memory (clean and dirty) in kilobytes.

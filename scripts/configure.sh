@@ -5,8 +5,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset=$1
-dir=$(sed -n "/\"name\": \"$preset\"/,/binaryDir/s/.*\"binaryDir\": \"\${sourceDir}\/\([^\"]*\)\".*/\1/p" CMakePresets.json | head -n1)
+dir=$(cmake -DJSON=CMakePresets.json -DARRAY=configurePresets -DWHERE="name=$preset" -DMEMBER=binaryDir \
+  -DOUT=/dev/stdout -P scripts/json-members.cmake)
 [ -n "$dir" ] || { echo "no preset $preset" >&2; exit 2; }
+dir=${dir#"\${sourceDir}/"}
 stamp=$(cat cmake/mingw-*.cmake cmake/clang-*.cmake cmake/windows-target.cmake CMakePresets.json | sha1sum | cut -d' ' -f1)
 fresh=()
 if [ -f "$dir/CMakeCache.txt" ] && [ "$(cat "$dir/.toolchain-stamp" 2>/dev/null)" != "$stamp" ]; then

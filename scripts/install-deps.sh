@@ -9,6 +9,7 @@ groups=(
   "the build tools|cmake make"
   "the 32-bit and 64-bit cross compilers|g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-i686"
   "clang and LLVM: resource compiler, second compiler and lint|llvm clang lld clang-tidy"
+  "the shell scripts' lint|shellcheck"
   "Wine with its 32-bit and 64-bit parts|wine wine32:i386 wine64 fonts-wine libfreetype6:i386"
   "the headless display and its screenshots|xvfb xauth x11-utils imagemagick"
   "the test framework's sources and the page converter|googletest cmark-gfm"

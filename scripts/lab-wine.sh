@@ -7,6 +7,7 @@ set -euo pipefail
 arch=$1
 shift
 if [ -z "${WINEPREFIX:-}" ]; then
+  # shellcheck source=scripts/wine-env.sh
   source "$(dirname "$0")/wine-env.sh"
   # Tests run in parallel may all find the prefix missing: one makes it while the others wait.
   lock_dir=${XDG_DATA_HOME:-${HOME:-$(getent passwd "$(id -u)" | cut -d: -f6)}/.local/share}/process-thread-lab

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by ./run, ./test and the screenshot and benchmark scripts: a private Wine prefix of
 # this project's own, made once, and a display.
 #   wine_prefix_for run|test [win32|win64]   sets WINEARCH and WINEPREFIX (one prefix for each
@@ -78,5 +79,5 @@ start_xvfb() {
 }
 
 stop_xvfb() {
-  [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null || true
+  if [ -n "${XVFB_PID:-}" ]; then kill "$XVFB_PID" 2>/dev/null || true; fi
 }

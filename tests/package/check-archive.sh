@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # check-archive.sh BUILD_DIR WINE...: makes the release archive of the build, unpacks it into a
-# folder whose name has blanks and accented letters, checks that every link of its pages leads to
-# one of its files and that the first page names what Windows users do, and runs
-# archive_tests.exe on what it holds.
+# folder whose name has blanks and accented letters, checks its SHA256SUMS, checks that every link
+# of its pages leads to one of its files and that the first page names what Windows users do, and
+# runs archive_tests.exe on what it holds.
 set -euo pipefail
 build=$1
 wine=("${@:2}")
@@ -16,13 +16,21 @@ dest="$work/Programas de Ação e Força"
 mkdir -p "$dest"
 (cd "$dest" && cmake -E tar xf "${archives[0]}")
 unpacked=("$dest"/*/)
+# SHA256SUMS names every other file of the archive, each with its sum.
+(
+  cd "${unpacked[0]}"
+  sha256sum --check --quiet --strict SHA256SUMS
+  listed=$(cut -c67- SHA256SUMS | sort)
+  present=$(find . -type f ! -path ./SHA256SUMS | sed 's|^\./||' | sort)
+  [ "$listed" = "$present" ] || { echo "SHA256SUMS lists: $listed; the archive holds: $present" >&2; exit 1; }
+)
 # Every page's links and pictures lead to files of the archive.
 broken=0
 while IFS= read -r -d '' page; do
-  for target in $(grep -o -E '(href|src)="[^"#:]+' "$page" | sed -E 's/^(href|src)="//'); do
+  while IFS= read -r target; do
     target=$(printf '%b' "${target//%/\\x}")
     [ -e "$(dirname "$page")/$target" ] || { echo "broken link in ${page#"${unpacked[0]}"}: $target" >&2; broken=1; }
-  done
+  done < <(grep -o -E '(href|src)="[^"#:]+' "$page" | sed -E 's/^(href|src)="//')
 done < <(find "${unpacked[0]}" -name '*.html' -print0)
 [ "$broken" -eq 0 ]
 # The page Windows users open first names what they do there.

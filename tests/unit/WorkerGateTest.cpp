@@ -93,7 +93,7 @@ TEST_F(WorkerGate, TensOfThousandsOfSuspensionsNeverFreezeTheInterfaceThread) {
     WorkerThread* w = Start();
     ASSERT_TRUE(w);
     SuspendResume(w, 20000, true);
-    ASSERT_TRUE(TerminateWorker(w, w->Handle(), 0));
+    ASSERT_TRUE(TerminateWorker(w, 0));
     DeleteWorker(w);
     Pump();
 }
@@ -108,7 +108,7 @@ TEST_F(WorkerGate, HundredsOfTerminationsMidLoopNeverFreezeTheInterfaceThread) {
         ASSERT_TRUE(w) << "creation " << i << " failed: " << GetLastError();
         DWORD until = GetTickCount() + 1 + random() % 4;
         do Pump(); while (GetTickCount() < until);
-        ASSERT_TRUE(TerminateWorker(w, w->Handle(), 0));
+        ASSERT_TRUE(TerminateWorker(w, 0));
         EXPECT_EQ(WaitForSingleObject(w->Handle(), 5000), WAIT_OBJECT_0);
         LONG rounds = g_loopRounds;
         midLoop += rounds > 0;
@@ -130,7 +130,7 @@ TEST_F(WorkerGate, SuspendCountsAndFailuresPassThrough) {
     EXPECT_EQ(ResumeWorker(w), 2u);
     EXPECT_EQ(ResumeWorker(w), 1u);
     EXPECT_EQ(ResumeWorker(w), 0u);
-    ASSERT_TRUE(TerminateWorker(w, w->Handle(), 0));
+    ASSERT_TRUE(TerminateWorker(w, 0));
     WaitForSingleObject(w->Handle(), 5000);
     // A terminated thread: the system's answers come back unchanged, with its last error.
     SetLastError(0);

@@ -62,7 +62,7 @@ constinit const CommandRow ModalDialog::kRows[] = {
 };
 constinit const CommandTable ModalDialog::kCommands{nullptr, kRows};
 
-INT_PTR ModalDialog::DoModal() {
+INT_PTR ModalDialog::RunModal() {
     HMODULE module = GetModuleHandleA(nullptr);
     PrepareClassesFor(module, templateId_);
     g_creating = this;

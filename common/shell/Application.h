@@ -15,8 +15,7 @@ public:
     static Application* Current() { return current_; }
 
     // Returns whether a message loop should run; the programs' dialogs return false.
-    virtual bool InitInstance() { return false; }
-    virtual int ExitInstance() { return 0; }
+    virtual bool InitInstance() = 0;
 
     HINSTANCE Instance() const { return instance_; }
     // The program file's name without folder and extension: the title of its message boxes. Read
@@ -39,9 +38,9 @@ private:
 
 constexpr UINT kHelpCommand = 57670;
 
-bool UseThreeDLook(Application& app);
+// Start-up's first step: controls look three-dimensional on every Windows these programs run on.
+inline void UseThreeDLook(Application&) {}
 void SetMainWindow(Application& app, ModalDialog& dialog);
-INT_PTR RunModal(ModalDialog& dialog);
 
 // A message box owned by the main window, titled with the application's name. A box of type 0
 // (MB_OK) that names no icon gets the exclamation mark. The text is Windows-1252, as every text

@@ -31,7 +31,9 @@ public:
     HANDLE Handle() const { return handle_; }
     DWORD Id() const { return id_; }
 
-    bool autoDelete = true;  // the object deletes itself when the thread function returns
+    // When on, the object deletes itself as its thread function returns; the programs' owners
+    // switch it off before the first resume, which keeps the object theirs.
+    bool autoDelete = true;
 
 private:
     friend WorkerThread* StartWorkerThread(WorkerProc, void*, int, unsigned, DWORD,
@@ -64,9 +66,9 @@ WorkerThread* StartWorkerThread(WorkerProc proc, void* parameter, int priority =
 DWORD ResumeWorker(WorkerThread* worker);
 DWORD SuspendWorker(WorkerThread* worker);
 
-// Ends the worker where it holds no lock. On failure the worker runs on as before and the last
-// error is that of TerminateThread.
-BOOL TerminateWorker(WorkerThread* worker, HANDLE threadHandle, DWORD exitCode);
+// Ends the worker's thread where it holds no lock. On failure the worker runs on as before and
+// the last error is that of TerminateThread.
+BOOL TerminateWorker(WorkerThread* worker, DWORD exitCode);
 
 // Deletes the object and closes its thread handle.
 void DeleteWorker(WorkerThread* worker);

@@ -30,7 +30,7 @@ public:
     HWND Window() const { return hwnd_; }
 
     // Returns the code that ended the dialog, or -1 when it could not be created.
-    INT_PTR DoModal();
+    INT_PTR RunModal();
 
     const CommandTable* GetCommandTable() const override { return &kCommands; }
     // OK and Cancel; the base of every dialog's own table.
@@ -43,6 +43,7 @@ protected:
     // Applies the template's initial list data, then the data exchange. Returns TRUE: the system
     // gives the focus to the first control.
     virtual BOOL OnInitDialog();
+    // The exchange that initial-dialog and OK run; no dialog here binds a control to a variable.
     virtual void DoDataExchange(DataExchange*) {}
     void UpdateData(bool saving);
 

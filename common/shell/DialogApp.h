@@ -13,7 +13,7 @@ public:
         UseThreeDLook(*this);
         Dialog dialog(nullptr);
         SetMainWindow(*this, dialog);
-        RunModal(dialog);  // closed by OK, Cancel or failure alike
+        dialog.RunModal();  // closed by OK, Cancel or failure alike
         return false;
     }
 };

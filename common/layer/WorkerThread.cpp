@@ -129,9 +129,9 @@ DWORD SuspendWorker(WorkerThread* worker) {
     }
 }
 
-BOOL TerminateWorker(WorkerThread* worker, HANDLE threadHandle, DWORD exitCode) {
+BOOL TerminateWorker(WorkerThread* worker, DWORD exitCode) {
     DWORD previous = SuspendWorker(worker);
-    if (!InjectedFault(WorkerCall::Terminate) && TerminateThread(threadHandle, exitCode)) return TRUE;
+    if (!InjectedFault(WorkerCall::Terminate) && TerminateThread(worker->Handle(), exitCode)) return TRUE;
     DWORD error = GetLastError();
     if (previous != static_cast<DWORD>(-1)) ResumeThread(worker->Handle());
     SetLastError(error);

@@ -18,7 +18,6 @@ public:
 
 protected:
     BOOL OnInitDialog() override;
-    void DoDataExchange(DataExchange* dx) override { ModalDialog::DoDataExchange(dx); }
 
     void OnPaint();
     HICON OnQueryDragIcon() { return icon_; }

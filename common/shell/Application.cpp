@@ -32,18 +32,13 @@ int Application::Run(HINSTANCE instance) {
     }
     // Workers end with the process; stop them where they hold no lock the exit processing needs.
     ParkAllWorkers();
-    return ExitInstance();
+    return 0;  // the programs set no exit code of their own
 }
-
-// Controls look three-dimensional by default on every Windows that runs these programs.
-bool UseThreeDLook(Application&) { return true; }
 
 void SetMainWindow(Application& app, ModalDialog& dialog) {
     app.mainWindow_ = &dialog;
     dialog.SetCommandFallback(&app);
 }
-
-INT_PTR RunModal(ModalDialog& dialog) { return dialog.DoModal(); }
 
 int ShowMessage(const char* text, UINT type, UINT helpContext) {
     (void)helpContext;

@@ -1,0 +1,65 @@
+#pragma once
+// A figure of the table: what it is called, the target its result must meet, how many times it
+// repeats its measurement, and the function that measures it and prints its rows.
+#include <string>
+#include <utility>
+#include <vector>
+
+// The bound that a figure's result must keep, and its text in the table.
+class Target {
+public:
+    // result <= bound, shown as "<= " and the bound in `format` ("%.2f x": "<= 1.10 x").
+    static constexpr Target AtMost(double bound, const char* format) { return {Kind::AtMost, bound, format}; }
+    // result < bound, shown as "< " and the bound in `format`.
+    static constexpr Target Below(double bound, const char* format) { return {Kind::Below, bound, format}; }
+    // A result that holds (not 0) or not, shown as `text`.
+    static constexpr Target Holds(const char* text) { return {Kind::Holds, 0, text}; }
+
+    bool Met(double result) const;
+    std::string Text() const;
+
+private:
+    enum class Kind { AtMost, Below, Holds };
+    constexpr Target(Kind kind, double bound, const char* format) : kind_(kind), bound_(bound), format_(format) {}
+    Kind kind_;
+    double bound_;
+    const char* format_;
+};
+
+// What the whole run was asked for.
+struct BenchOptions {
+    bool quick = false;
+    // The release builds whose files figure 8 weighs: architecture and folder.
+    std::vector<std::pair<std::string, std::string>> releaseBuilds;
+};
+
+class FigureRun;
+
+struct Figure {
+    int number;
+    const char* name;
+    Target target;
+    // Repetitions in a quick run and in a full one, in the figure's own unit (runs, seconds,
+    // ticks, samples); 0 for a figure that measures once.
+    int quickRepetitions, fullRepetitions;
+    void (*measure)(const FigureRun& run);
+};
+
+// One figure being measured: its rows go to the table with its label and target.
+class FigureRun {
+public:
+    FigureRun(const Figure& figure, const BenchOptions& options) : figure_(figure), options_(options) {}
+
+    int Repetitions() const { return options_.quick ? figure_.quickRepetitions : figure_.fullRepetitions; }
+    const BenchOptions& Options() const { return options_; }
+    // A row: `result` is the text of `value`, the figure checked against the target.
+    void Row(const std::string& subject, const std::string& measured, const std::string& baseline,
+             const std::string& result, double value) const;
+
+private:
+    const Figure& figure_;
+    const BenchOptions& options_;
+};
+
+// The programs that every figure measures, in the table's order.
+constexpr const char* kPrograms[] = {"Vorlam", "Bexund", "Mirdun"};
