@@ -17,9 +17,9 @@ std::vector<double> MeanTicks(const std::string& exe, int ticks) {
     std::vector<double> means;
     DialogProcess app(ExePath(exe), "Bexund");
     if (!app.Dialog()) return means;
-    app.ClickAndWait(1001);
-    app.ClickAndWait(1006);
-    const int lists[2] = {1000, 1005};
+    app.ClickAndWait(bexund::kSlots[0].create);
+    app.ClickAndWait(bexund::kSlots[1].create);
+    const int lists[2] = {bexund::kSlots[0].list, bexund::kSlots[1].list};
     std::vector<double> when[2];
     size_t seen[2] = {0, 0};
     double start = Now();

@@ -23,11 +23,11 @@ void IdleCost(const FigureRun& run) {
         s.app = std::make_unique<DialogProcess>(ExePath(s.name), title);
     }
     DialogProcess& bexund = *subjects[2].app;
-    bexund.ClickAndWait(1001);
-    bexund.ClickAndWait(1006);
+    bexund.ClickAndWait(bexund::kSlots[0].create);
+    bexund.ClickAndWait(bexund::kSlots[1].create);
     Sleep(1500);
-    bexund.ClickAndWait(1002);
-    bexund.ClickAndWait(1007);
+    bexund.ClickAndWait(bexund::kSlots[0].suspend);
+    bexund.ClickAndWait(bexund::kSlots[1].suspend);
     Sleep(1000);
     for (auto& s : subjects) {
         s.pid = LinuxPidOf(ExePath(s.name));

@@ -52,9 +52,9 @@ std::vector<double> BareSinMs(int threads) {
 // round trip through the Wine server, which also wakes the workers, so the bars are watched
 // closely only at the start (for the reset) and near the expected end.
 bool TimePass(DialogProcess& app, double expectedMs, double lane[2]) {
-    if (!app.Click(1005)) return false;
+    if (!app.Click(mirdun::kStart)) return false;
     double start = Now();
-    const int bars[2] = {1001, 1003};
+    const int bars[2] = {mirdun::kLanes[0].bar, mirdun::kLanes[1].bar};
     bool reset[2] = {false, false};
     lane[0] = lane[1] = -1;
     while (Now() - start < 1000 && !(reset[0] && reset[1])) {

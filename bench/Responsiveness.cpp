@@ -33,8 +33,8 @@ void Responsiveness(const FigureRun& run) {
             std::vector<double> idle = RoundTrips(app.Dialog(), samples);
             std::vector<double> loaded;
             while (loaded.size() < size_t(samples)) {
-                if (app.BarPosition(1001) == 10 && app.BarPosition(1003) == 10) app.Click(1005);
-                if (app.BarPosition(1001) == 0 && loaded.empty()) app.Click(1005);
+                if (mirdun::BothBarsAt(app, mirdun::kPassSteps)) app.Click(mirdun::kStart);
+                if (mirdun::BarPosition(app, mirdun::kLanes[0]) == 0 && loaded.empty()) app.Click(mirdun::kStart);
                 for (double v : RoundTrips(app.Dialog(), 20)) loaded.push_back(v);
             }
             double p99 = Percentile(loaded, 0.99);
@@ -45,8 +45,8 @@ void Responsiveness(const FigureRun& run) {
     DialogProcess app(ExePath("Bexund"), "Bexund");
     if (!app.Dialog()) return;
     std::vector<double> idle = RoundTrips(app.Dialog(), samples);
-    app.ClickAndWait(1001);
-    app.ClickAndWait(1006);
+    app.ClickAndWait(bexund::kSlots[0].create);
+    app.ClickAndWait(bexund::kSlots[1].create);
     std::vector<double> loaded = RoundTrips(app.Dialog(), samples);
     double p99 = Percentile(loaded, 0.99);
     run.Row("Bexund, counting", Cell("%.2f ms", p99), Cell("%.2f ms idle", Percentile(idle, 0.99)), Cell("%.2f ms", p99),

@@ -31,14 +31,14 @@ void WaitDetection(const FigureRun& run) {
         ScratchFolder probe;
         DialogProcess app(ExePath("Vorlam"), "Vorlam", {{"PROBE_DIR", probe.Path()}});
         if (!app.Dialog()) continue;
-        app.Type(1000, ExePath("exit_after") + " 400 0");
-        app.Click(1001);
+        app.Type(vorlam::kCommandLine, ExePath("exit_after") + " 400 0");
+        app.Click(vorlam::kCreate);
         WaitUntil([&] { return !probe.Files().empty(); }, 10000, 1);
         if (probe.Files().empty()) continue;
         DWORD pid = std::strtoul(probe.Files()[0].c_str(), nullptr, 10);
         EndWatch watch{OpenProcess(SYNCHRONIZE, FALSE, pid), 0};
         HANDLE watcher = CreateThread(nullptr, 0, &WatchEnd, &watch, 0, nullptr);
-        app.Click(1003);
+        app.Click(vorlam::kWait);
         double shown = 0;
         double start = Now();
         while (Now() - start < 20000) {

@@ -14,7 +14,28 @@ start_xvfb
 wine_services_up
 trap 'wineserver -k >/dev/null 2>&1 || true; stop_xvfb' EXIT
 
-poke() { wine build/dialog_poke.exe "$@" </dev/null 2>/dev/null | tr -d '\r'; }
+# control PROGRAM NAME: the number that PROGRAM/resource.h gives the control NAME (IDC_...).
+control() {
+  local number
+  number=$(awk -v name="$2" '$1 == "#define" && $2 == name {print $3}' "$1/resource.h")
+  [ -n "$number" ] || { echo "no control $2 in $1/resource.h" >&2; return 1; }
+  echo "$number"
+}
+
+# poke PROGRAM ACTION...: dialog_poke on the program's dialog; a control is named as in the
+# program's resource.h (click IDC_CREATE1) and goes to dialog_poke as its number.
+poke() {
+  local program=$1 word
+  local args=("$program")
+  shift
+  for word in "$@"; do
+    if [[ $word == IDC_* ]]; then
+      word=$(control "$program" "$word") || return 1
+    fi
+    args+=("$word")
+  done
+  wine build/dialog_poke.exe "${args[@]}" </dev/null 2>/dev/null | tr -d '\r'
+}
 helper() { printf 'Z:%s\\build\\%s.exe\n' "$(pwd -P | sed 's|/|\\|g')" "$1"; }
 
 # The program's top-level windows that are on screen, as "W H X Y" lines.
@@ -62,10 +83,3 @@ stop() {
     sleep 0.1
   done
 }
-
-# Control numbers, as in each program's resource.h, for the scripts that source this one.
-# shellcheck disable=SC2034
-V_LINE=1000 V_CREATE=1001 V_TERMINATE=1002 V_WAIT=1003 \
-B_LIST1=1000 B_CREATE1=1001 B_SUSPEND1=1002 B_RESUME1=1003 B_TERMINATE1=1004 \
-B_LIST2=1005 B_CREATE2=1006 B_SUSPEND2=1007 B_RESUME2=1008 B_TERMINATE2=1009 \
-M_CLASS=1000 M_BAR1=1001 M_PRIO1=1002 M_BAR2=1003 M_PRIO2=1004 M_START=1005

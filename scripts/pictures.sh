@@ -29,23 +29,23 @@ picture() {
 }
 
 picture vorlam Vorlam
-picture vorlam-not-found Vorlam text $V_LINE "programa_que_nao_existe.exe" click $V_CREATE waitbox 5000
-picture vorlam-no-child Vorlam click $V_TERMINATE waitbox 5000
-picture vorlam-ended Vorlam text $V_LINE "notepad.exe" click $V_CREATE wait 1500 \
-  click $V_TERMINATE wait 500 click $V_WAIT waitbox 5000
+picture vorlam-not-found Vorlam text IDC_COMMAND_LINE "programa_que_nao_existe.exe" click IDC_CREATE_PROCESS waitbox 5000
+picture vorlam-no-child Vorlam click IDC_TERMINATE_PROCESS waitbox 5000
+picture vorlam-ended Vorlam text IDC_COMMAND_LINE "notepad.exe" click IDC_CREATE_PROCESS wait 1500 \
+  click IDC_TERMINATE_PROCESS wait 500 click IDC_WAIT_FOR_PROCESS waitbox 5000
 
 picture bexund Bexund
-picture bexund-one-suspended Bexund click $B_CREATE1 wait 300 click $B_CREATE2 wait 3500 \
-  click $B_SUSPEND2 wait 4200 count $B_LIST1 count $B_LIST2
-picture bexund-suspend-128 Bexund click $B_CREATE1 wait 2500 clicks 127 $B_SUSPEND1 wait 1000 \
-  click $B_SUSPEND1 waitbox 10000
+picture bexund-one-suspended Bexund click IDC_CREATE1 wait 300 click IDC_CREATE2 wait 3500 \
+  click IDC_SUSPEND2 wait 4200 count IDC_LIST1 count IDC_LIST2
+picture bexund-suspend-128 Bexund click IDC_CREATE1 wait 2500 clicks 127 IDC_SUSPEND1 wait 1000 \
+  click IDC_SUSPEND1 waitbox 10000
 # With memory used up the box can take a while to paint.
-picture bexund-no-memory Bexund cycle 5000 $B_CREATE1 $B_TERMINATE1 waitbox 5000 wait 2000
+picture bexund-no-memory Bexund cycle 5000 IDC_CREATE1 IDC_TERMINATE1 waitbox 5000 wait 2000
 
 picture mirdun Mirdun
-picture --one-cpu mirdun-race Mirdun select $M_PRIO1 0 select $M_PRIO2 6 wait 300 click $M_START \
-  waitbar $M_BAR1 5
-picture mirdun-class-list Mirdun open $M_CLASS wait 500
+picture --one-cpu mirdun-race Mirdun select IDC_LANE1_PRIORITY 0 select IDC_LANE2_PRIORITY 6 wait 300 click IDC_START_RACE \
+  waitbar IDC_LANE1_BAR 5
+picture mirdun-class-list Mirdun open IDC_PRIORITY_CLASS wait 500
 # Minimized as the guide does it, by the project's command from outside.
 if wanted mirdun-minimized; then
   start Mirdun

@@ -3,13 +3,15 @@
 #include <windows.h>
 
 #include <initializer_list>
+
+#include "resource.h"
 #ifdef NEEDS_COMMON_CONTROLS
 #include <commctrl.h>
 #endif
 
 #ifdef WORKER_BARS
 #include <cmath>
-// Bare race threads on the bars, raced by the button 1005: the evaluations and the ten bar
+// Bare race threads on the bars, raced by the start button: the evaluations and the ten bar
 // steps of a pass, with nothing of the layer.
 static HANDLE g_racers[2];
 static DWORD WINAPI BareRacer(void* barWindow) {
@@ -48,7 +50,7 @@ static DWORD WINAPI BareCounter(void* list) {
 
 static INT_PTR CALLBACK Procedure(HWND hwnd, UINT message, WPARAM w, LPARAM) {
 #ifdef WORKER_BARS
-    if (message == WM_COMMAND && LOWORD(w) == 1005) {
+    if (message == WM_COMMAND && LOWORD(w) == IDC_START_RACE) {
         for (HANDLE racer : g_racers) ResumeThread(racer);
         return TRUE;
     }

@@ -1,5 +1,8 @@
 #include "Delivery.h"
 
+#include "Wait.h"
+#include "WindowSearch.h"
+
 const char* Name(Delivery way) { return way == Delivery::Posted ? "posted" : "sent"; }
 
 bool DeliverCommand(const DialogProcess& app, Delivery way, int id, UINT code, DWORD timeoutMs) {
@@ -16,13 +19,11 @@ bool DeliverCommandTo(HWND dialog, Delivery way, int id, UINT code, DWORD timeou
 
 bool Settle(const DialogProcess& app, int control, DWORD timeoutMs) {
     HWND window = app.Item(control);
-    wchar_t cls[32] = L"";
-    GetClassNameW(window, cls, 32);
     // A list's horizontal extent does nothing without a horizontal scroll bar, which none of the
     // programs' lists has; an edit field's text limit does nothing for a text shorter than it.
     UINT set = LB_SETHORIZONTALEXTENT, get = LB_GETHORIZONTALEXTENT;
-    if (_wcsicmp(cls, L"ComboBox") == 0) set = CB_SETHORIZONTALEXTENT, get = CB_GETHORIZONTALEXTENT;
-    if (_wcsicmp(cls, L"Edit") == 0) set = EM_SETLIMITTEXT, get = EM_GETLIMITTEXT;
+    if (HasClass(window, L"ComboBox")) set = CB_SETHORIZONTALEXTENT, get = CB_GETHORIZONTALEXTENT;
+    if (HasClass(window, L"Edit")) set = EM_SETLIMITTEXT, get = EM_GETLIMITTEXT;
     static LONG serial = 0;
     WPARAM token = set == EM_SETLIMITTEXT ? 0x7FFF0000 + (InterlockedIncrement(&serial) & 0xFFFF)
                                           : 1 + (InterlockedIncrement(&serial) & 0x3FF);

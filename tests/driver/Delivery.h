@@ -3,7 +3,7 @@
 // reader or a test robot sends them: straight to the dialog, whatever state its buttons are in.
 #include <windows.h>
 
-#include "Driver.h"
+#include "DialogProcess.h"
 
 enum class Delivery { Posted, Sent };
 

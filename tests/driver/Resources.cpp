@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "Driver.h"
+#include "Text.h"
 
 ResourceFile::ResourceFile(const std::string& exe)
     : module_(LoadLibraryExA(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE)) {}

@@ -5,6 +5,12 @@
 #include <string>
 #include <vector>
 
+// The numbers that every program's resource script gives its main dialog's template, its icon,
+// and the type of the initial list data that fills its lists.
+inline constexpr WORD kMainDialogTemplateId = 102;
+inline constexpr WORD kProgramIconId = 128;
+inline constexpr WORD kListDataType = 240;
+
 // The executable loaded as data; null when it cannot be read.
 class ResourceFile {
 public:
@@ -15,6 +21,10 @@ public:
     HMODULE Module() const { return module_; }
     // The raw bytes of one resource in one language; empty when there is none.
     std::string Bytes(LPCSTR type, LPCSTR name, WORD language = 1033) const;
+    // The raw bytes of the main dialog's template.
+    std::string MainDialogBytes() const { return Bytes(RT_DIALOG, MAKEINTRESOURCEA(kMainDialogTemplateId)); }
+    // The program icon, as the system loads it from the file.
+    HICON ProgramIcon() const { return LoadIconA(module_, MAKEINTRESOURCEA(kProgramIconId)); }
 
 private:
     HMODULE module_;

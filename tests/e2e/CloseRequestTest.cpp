@@ -9,10 +9,6 @@
 
 namespace {
 
-std::wstring W(const std::string& s) { return From1252(s); }
-
-std::string Seamed(const char* program) { return BuildFolder() + "\\seamed\\" + program + ".exe"; }
-
 // Posted as taskkill does, or sent: a sent message waits in the program's queue of sent messages
 // until the running handler's loop serves it, without holding this thread.
 enum class Way { Posted, Sent };
@@ -38,45 +34,53 @@ void ExpectEndOnceTheBoxIsClosed(DialogProcess& app, HWND box, const std::string
 }  // namespace
 
 TEST(CloseRequest, DuringVorlamsWaitEndsTheProgramOnceProcessoTerminadoIsClosed) {
+    using namespace vorlam;
     for (Way way : kWays) {
         ScratchFolder probe;
-        DialogProcess app(ExePath("Vorlam"), "Vorlam", {{"PROBE_DIR", probe.Path()}});
+        EndSignal ends;  // the child ends once the request has come during the wait
+        DialogProcess app(ExePath(kName), kName, {{"PROBE_DIR", probe.Path()}, ends.Variable()});
         ASSERT_TRUE(app.Dialog()) << Name(way);
-        ASSERT_TRUE(app.Type(1000, ExePath("exit_after") + " 1500 0"));
-        ASSERT_TRUE(app.Click(1001));
+        ASSERT_TRUE(app.Type(kCommandLine, ExePath("exit_after") + " 60000 0"));
+        ASSERT_TRUE(app.Click(kCreate));
         ASSERT_TRUE(WaitUntil([&] { return probe.Files().size() == 1; }, 10000)) << Name(way);
-        ASSERT_TRUE(app.Click(1003));
+        ASSERT_TRUE(app.Click(kWait));
         ASSERT_TRUE(WaitUntil([&] { return !app.Answers(100); }, 5000)) << Name(way) << ": the wait did not start";
         ASSERT_TRUE(RequestClose(app.Dialog(), way));
+        ends.EndOne();
         HWND box = app.WaitForBox(10000);
         ASSERT_TRUE(box) << Name(way);
-        EXPECT_EQ(app.BoxText(box), W("Processo terminado!")) << Name(way);
+        EXPECT_EQ(app.BoxText(box), From1252(kEnded)) << Name(way);
         ExpectEndOnceTheBoxIsClosed(app, box, Name(way));
         EXPECT_EQ(probe.Files().size(), 1u) << Name(way) << ": a second child";
     }
 }
 
 TEST(CloseRequest, DuringBexundsFailureBoxEndsTheProgramOnceTheBoxIsClosed) {
+    using namespace bexund;
+    const Slot& slot = kSlots[1];
     for (Way way : kWays) {
-        DialogProcess app(Seamed("Bexund"), "Bexund", {{"FAIL_THREAD_SUSPEND", "1"}});
+        DialogProcess app(SeamedExePath(kName), kName, {{"FAIL_THREAD_SUSPEND", "1"}});
         ASSERT_TRUE(app.Dialog()) << Name(way);
-        ASSERT_TRUE(app.ClickAndWait(1006));
-        ASSERT_TRUE(app.Click(1007));
+        ASSERT_TRUE(app.ClickAndWait(slot.create));
+        ASSERT_TRUE(app.Click(slot.suspend));
         HWND box = app.WaitForBox(5000);
         ASSERT_TRUE(box) << Name(way);
-        EXPECT_EQ(app.BoxText(box), W("Erro ao tentar suspender thread2: 5")) << Name(way);
+        EXPECT_EQ(app.BoxText(box), FailureText(kSuspendFailed, slot, ERROR_ACCESS_DENIED)) << Name(way);
         ASSERT_TRUE(RequestClose(app.Dialog(), way));
         ExpectEndOnceTheBoxIsClosed(app, box, Name(way));
     }
 }
 
 TEST(CloseRequest, DuringMirdunsStartUpBoxEndsTheProgramOnceTheBoxIsClosed) {
+    using namespace mirdun;
     for (Way way : kWays) {
-        DialogProcess app(Seamed("Mirdun"), "Mirdun", {{"FAIL_THREAD_CREATION", "2"}, {"FAIL_THREAD_ERROR", "1450"}});
-        HWND box = app.Dialog();  // the first window that shows is the box
+        // The box shows before the dialog: nothing to wait for at the start.
+        DialogProcess app(SeamedExePath(kName), kName, {{"FAIL_THREAD_CREATION", "2"}, {"FAIL_THREAD_ERROR", "1450"}},
+                          {}, DialogWait::No);
+        HWND box = app.WaitForBox(30000);
         ASSERT_TRUE(box) << Name(way);
-        ASSERT_EQ(app.BoxText(box), W("Erro ao criar thread2!: 1450")) << Name(way);
-        HWND dialog = HiddenDialogBeside(box, 1005);
+        ASSERT_EQ(app.BoxText(box), WorkerFailureText(1, 1450)) << Name(way);
+        HWND dialog = app.MainDialogWindow();
         ASSERT_TRUE(dialog) << Name(way);
         ASSERT_TRUE(RequestClose(dialog, way));
         ExpectEndOnceTheBoxIsClosed(app, box, Name(way));

@@ -28,32 +28,30 @@ TEST(CodePage, BoxTextsReadAsUnder1252) {
     ASSERT_FALSE(GetExitCodeProcess(nullptr, &exitCode));
     DWORD refused = GetLastError();
     {
-        DialogProcess app(ExePath("Vorlam"), "Vorlam");
+        DialogProcess app(ExePath(vorlam::kName), vorlam::kName);
         ASSERT_TRUE(app.Dialog());
-        ASSERT_TRUE(app.Click(1003));  // wait before any child
-        EXPECT_EQ(app.TakeBox(), From1252("Erro ao tentar esperar pelo t\xE9rmino do processo: " + std::to_string(refused)));
+        ASSERT_TRUE(app.Click(vorlam::kWait));  // wait before any child
+        EXPECT_EQ(app.TakeBox(), FailureText(vorlam::kWaitFailed, refused));
     }
     {
-        DialogProcess app(BuildFolder() + "\\seamed\\Bexund.exe", "Bexund", {{"FAIL_THREAD_CREATION", "1"}});
+        const bexund::Slot& slot = bexund::kSlots[0];
+        DialogProcess app(SeamedExePath(bexund::kName), bexund::kName, {{"FAIL_THREAD_CREATION", "1"}});
         ASSERT_TRUE(app.Dialog());
-        ASSERT_TRUE(app.Click(1001));
-        EXPECT_EQ(app.TakeBox(), From1252("N\xE3o foi poss\xEDvel criar a thread1: 8"));
+        ASSERT_TRUE(app.Click(slot.create));
+        EXPECT_EQ(app.TakeBox(), bexund::FailureText(bexund::kCreateFailed, slot, ERROR_NOT_ENOUGH_MEMORY));
     }
 }
 
 TEST(CodePage, BoxTitleKeepsTheLettersOfTheFilesName) {
     const std::wstring name = L"Lan\u00E7ador A\u00E7\u00E3o";  // "Lançador Ação"
     ScratchFolder folder;  // one of its own: the runs of the three code pages go at once
-    std::wstring copy = FromSystemCodePage(folder.Path()) + L"\\" + name + L".exe";
-    ASSERT_TRUE(CopyFileW(FromSystemCodePage(ExePath("Vorlam")).c_str(), copy.c_str(), FALSE)) << "error " << GetLastError();
-    {
-        DialogProcess app(copy, "Vorlam");
-        ASSERT_TRUE(app.Dialog());
-        ASSERT_TRUE(app.Click(1003));
-        HWND box = app.WaitForBox(5000);
-        ASSERT_TRUE(box);
-        EXPECT_EQ(app.Text(box), name);
-        app.PressOk(box);
-    }
-    DeleteFileW(copy.c_str());
+    CopiedFile copy(FromSystemCodePage(ExePath(vorlam::kName)), FromSystemCodePage(folder.Path()) + L"\\" + name + L".exe");
+    ASSERT_TRUE(copy.Made()) << "error " << GetLastError();
+    DialogProcess app(copy.Path(), vorlam::kName);
+    ASSERT_TRUE(app.Dialog());
+    ASSERT_TRUE(app.Click(vorlam::kWait));
+    HWND box = app.WaitForBox(5000);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(WindowText(box), name);
+    app.PressOk(box);
 }

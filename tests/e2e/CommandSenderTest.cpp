@@ -3,26 +3,30 @@
 // would not, its buttons stay in step with its workers, and no worker is left without a slot.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
 #include <memory>
 #include <string>
 
 #include "Delivery.h"
 #include "Driver.h"
-#include "ProcessThreads.h"
 
 namespace {
 
 constexpr int kHelpCommand = 57670;
 
-std::wstring W(const std::string& s) { return From1252(s); }
+// Every control number of the program, one that no control has, and the help command.
+template <size_t N>
+std::vector<int> CommandIds(const int (&controls)[N]) {
+    std::vector<int> ids(std::begin(controls), std::end(controls));
+    ids.push_back(*std::max_element(std::begin(controls), std::end(controls)) + 1);
+    ids.push_back(kHelpCommand);
+    return ids;
+}
 
 // ---- Bexund ----------------------------------------------------------------------------------
 
-struct BexundSlot {
-    int list, create, suspend, resume, terminate;
-};
-const BexundSlot kSlots[2] = {{1000, 1001, 1002, 1003, 1004}, {1005, 1006, 1007, 1008, 1009}};
+using bexund::kSlots;
 
 // What the test expects of one slot.
 struct SlotModel {
@@ -39,7 +43,7 @@ const char* Name(SlotState s) {
 class BexundCommands : public ::testing::TestWithParam<SlotState> {
 protected:
     void SetUp() override {
-        app = std::make_unique<DialogProcess>(ExePath("Bexund"), "Bexund");
+        app = std::make_unique<DialogProcess>(ExePath(bexund::kName), bexund::kName);
         ASSERT_TRUE(app->Dialog());
         baseThreads = ThreadIds(app->Pid()).size();
         ASSERT_GT(baseThreads, 0u);
@@ -49,7 +53,7 @@ protected:
 
     // Brings the slot to the state with real clicks, from whatever the model says it is in.
     void BringTo(int slot, SlotState state) {
-        const BexundSlot& s = kSlots[slot];
+        const bexund::Slot& s = kSlots[slot];
         SlotModel& m = model[slot];
         if (state == SlotState::Empty) {
             if (m.live) Press(s.terminate);
@@ -68,7 +72,7 @@ protected:
     // The model's answer to a command that reached the handlers.
     void Apply(int id) {
         for (int i = 0; i < 2; ++i) {
-            const BexundSlot& s = kSlots[i];
+            const bexund::Slot& s = kSlots[i];
             SlotModel& m = model[i];
             if (id == s.create && !m.live) m = {true, 0};
             if (id == s.suspend && m.live) ++m.suspends;
@@ -82,12 +86,9 @@ protected:
         EXPECT_TRUE(app->Boxes().empty()) << where << ": a box";
         size_t live = 0;
         for (int i = 0; i < 2; ++i) {
-            const BexundSlot& s = kSlots[i];
-            bool on = model[i].live;
-            live += on;
-            EXPECT_EQ(app->IsEnabled(s.create), !on) << where << ", slot " << i + 1;
-            for (int id : {s.suspend, s.resume, s.terminate})
-                EXPECT_EQ(app->IsEnabled(id), on) << where << ", slot " << i + 1 << ", button " << id;
+            live += model[i].live;
+            EXPECT_EQ(bexund::SlotButtons(*app, kSlots[i]), model[i].live ? "live" : "empty")
+                << where << ", slot " << i + 1;
         }
         EXPECT_EQ(WaitForThreadCount(app->Pid(), baseThreads + live), baseThreads + live)
             << where << ": threads beyond the live workers";
@@ -96,7 +97,7 @@ protected:
     // Each running slot adds its next count; a suspended one does not; every list counts from 1.
     void ExpectCounting() {
         size_t before[2];
-        for (int i = 0; i < 2; ++i) before[i] = app->ListEntries(kSlots[i].list).size();
+        for (int i = 0; i < 2; ++i) before[i] = bexund::EntryCount(*app, kSlots[i]);
         Sleep(2300);
         for (int i = 0; i < 2; ++i) {
             auto entries = app->ListEntries(kSlots[i].list);
@@ -105,7 +106,7 @@ protected:
                 EXPECT_GT(entries.size(), before[i]) << "slot " << i + 1 << " stopped counting";
             else
                 EXPECT_EQ(entries.size(), before[i]) << "slot " << i + 1 << " counts while stopped";
-            EXPECT_EQ(entries, CountedEntries(entries.size())) << "slot " << i + 1;
+            EXPECT_EQ(entries, bexund::CountedEntries(entries.size())) << "slot " << i + 1;
         }
     }
 
@@ -124,8 +125,7 @@ TEST_P(BexundCommands, EveryCommandPostedOrSentKeepsTheSlotsInStep) {
     BringTo(0, other);
     BringTo(1, state);
     ExpectInStep(std::string("start, slot 2 ") + Name(state));
-    const int ids[] = {1000, 1001, 1002, 1003, 1004, 1005, 1006, 1007, 1008, 1009, 1010, kHelpCommand};
-    for (int id : ids) {
+    for (int id : CommandIds(bexund::kControls)) {
         for (Delivery way : {Delivery::Posted, Delivery::Sent}) {
             std::string where = std::string(Name(way)) + " command " + std::to_string(id) + " with slot 2 " +
                                 Name(state);
@@ -151,40 +151,43 @@ INSTANTIATE_TEST_SUITE_P(EachSlotState, BexundCommands,
 // the wrong state still does nothing: a create for a live slot neither clears its list nor
 // starts a second worker, and suspend, resume and terminate of an empty slot touch nothing.
 TEST(BexundHandlers, ActOnlyInTheirOwnStateEvenWithTheirButtonEnabledFromOutside) {
-    DialogProcess app(ExePath("Bexund"), "Bexund");
+    const bexund::Slot& s1 = kSlots[0];
+    const bexund::Slot& s2 = kSlots[1];
+    DialogProcess app(ExePath(bexund::kName), bexund::kName);
     ASSERT_TRUE(app.Dialog());
     size_t base = ThreadIds(app.Pid()).size();
-    ASSERT_TRUE(app.ClickAndWait(1001));
-    ASSERT_TRUE(WaitUntil([&] { return !app.ListEntries(1000).empty(); }, 5000));
+    ASSERT_TRUE(app.ClickAndWait(s1.create));
+    ASSERT_TRUE(WaitUntil([&] { return bexund::EntryCount(app, s1) > 0; }, 5000));
 
     for (Delivery way : {Delivery::Posted, Delivery::Sent}) {
-        EnableWindow(app.Item(1001), TRUE);
-        ASSERT_TRUE(WaitUntil([&] { return app.IsEnabled(1001); }, 2000));
-        size_t entries = app.ListEntries(1000).size();
-        ASSERT_TRUE(DeliverCommand(app, way, 1001)) << Name(way);
-        ASSERT_TRUE(Settle(app, 1000));
-        EXPECT_GE(app.ListEntries(1000).size(), entries) << Name(way) << ": the live slot's list was cleared";
+        EnableWindow(app.Item(s1.create), TRUE);
+        ASSERT_TRUE(WaitUntil([&] { return app.IsEnabled(s1.create); }, 2000));
+        size_t entries = bexund::EntryCount(app, s1);
+        ASSERT_TRUE(DeliverCommand(app, way, s1.create)) << Name(way);
+        ASSERT_TRUE(Settle(app, s1.list));
+        EXPECT_GE(bexund::EntryCount(app, s1), entries) << Name(way) << ": the live slot's list was cleared";
         EXPECT_EQ(WaitForThreadCount(app.Pid(), base + 1), base + 1) << Name(way) << ": a second worker";
-        EnableWindow(app.Item(1001), FALSE);
+        EnableWindow(app.Item(s1.create), FALSE);
 
-        for (int id : {1007, 1008, 1009}) {
+        for (int id : {s2.suspend, s2.resume, s2.terminate}) {
             EnableWindow(app.Item(id), TRUE);
             ASSERT_TRUE(WaitUntil([&] { return app.IsEnabled(id); }, 2000));
             ASSERT_TRUE(DeliverCommand(app, way, id)) << Name(way) << " " << id << ": no answer";
-            ASSERT_TRUE(Settle(app, 1000));
+            ASSERT_TRUE(Settle(app, s1.list));
             EXPECT_TRUE(app.Answers()) << Name(way) << " " << id;
             EXPECT_TRUE(app.Boxes().empty()) << Name(way) << " " << id;
             EnableWindow(app.Item(id), FALSE);
         }
     }
     // Slot 1 still has its one worker, counting, and obeys its own buttons.
-    size_t n = app.ListEntries(1000).size();
-    EXPECT_TRUE(WaitUntil([&] { return app.ListEntries(1000).size() > n; }, 2500));
-    EXPECT_EQ(app.ListEntries(1000), CountedEntries(app.ListEntries(1000).size()));
-    ASSERT_TRUE(app.ClickAndWait(1004));
+    size_t n = bexund::EntryCount(app, s1);
+    EXPECT_TRUE(WaitUntil([&] { return bexund::EntryCount(app, s1) > n; }, 2500));
+    std::vector<std::wstring> counted = app.ListEntries(s1.list);
+    EXPECT_EQ(counted, bexund::CountedEntries(counted.size()));
+    ASSERT_TRUE(app.ClickAndWait(s1.terminate));
     EXPECT_EQ(WaitForThreadCount(app.Pid(), base), base);
-    EXPECT_TRUE(app.IsEnabled(1001));
-    EXPECT_TRUE(app.IsEnabled(1006));
+    EXPECT_TRUE(app.IsEnabled(s1.create));
+    EXPECT_TRUE(app.IsEnabled(s2.create));
 }
 
 // ---- Vorlam ----------------------------------------------------------------------------------
@@ -192,9 +195,9 @@ TEST(BexundHandlers, ActOnlyInTheirOwnStateEvenWithTheirButtonEnabledFromOutside
 // A click on a button that is disabled or hidden does nothing, whoever sends it: here the
 // terminate button, whose click before any child shows the system's refusal.
 TEST(DispatchRule, AClickOnADisabledOrHiddenButtonIsDropped) {
-    DialogProcess app(ExePath("Vorlam"), "Vorlam");
+    DialogProcess app(ExePath(vorlam::kName), vorlam::kName);
     ASSERT_TRUE(app.Dialog());
-    HWND button = app.Item(1002);
+    HWND button = app.Item(vorlam::kTerminate);
     struct Change {
         const char* name;
         void (*apply)(HWND);
@@ -206,14 +209,15 @@ TEST(DispatchRule, AClickOnADisabledOrHiddenButtonIsDropped) {
     for (const Change& change : changes) {
         change.apply(button);
         for (Delivery way : {Delivery::Posted, Delivery::Sent}) {
-            ASSERT_TRUE(DeliverCommand(app, way, 1002)) << change.name << ", " << Name(way);
-            ASSERT_TRUE(Settle(app, 1000));
+            ASSERT_TRUE(DeliverCommand(app, way, vorlam::kTerminate)) << change.name << ", " << Name(way);
+            ASSERT_TRUE(Settle(app, vorlam::kCommandLine));
             EXPECT_EQ(app.WaitForBox(300), nullptr) << change.name << ", " << Name(way);
         }
         change.undo(button);
         // Back to its normal state the same command is a click again.
-        ASSERT_TRUE(DeliverCommand(app, Delivery::Posted, 1002));
-        EXPECT_EQ(app.TakeBox(5000).rfind(W("Erro ao tentar terminar processo: "), 0), 0u) << change.name;
+        ASSERT_TRUE(DeliverCommand(app, Delivery::Posted, vorlam::kTerminate));
+        EXPECT_EQ(app.TakeBox(5000).rfind(From1252(std::string(vorlam::kTerminateFailed) + ": "), 0), 0u)
+            << change.name;
     }
     EXPECT_TRUE(app.Answers());
 }
@@ -222,13 +226,15 @@ TEST(DispatchRule, AClickOnADisabledOrHiddenButtonIsDropped) {
 // while "Processo terminado!" is open, inside the wait's handler, and is dropped there: no second
 // child, no other box, and the dialog stays.
 TEST(VorlamCommands, CommandsDuringAWaitAreDroppedWhileItsBoxIsOpen) {
+    using namespace vorlam;
     ScratchFolder probe;
-    DialogProcess app(ExePath("Vorlam"), "Vorlam", {{"PROBE_DIR", probe.Path()}});
+    EndSignal ends;  // the child ends once every command has been posted or is being sent
+    DialogProcess app(ExePath(kName), kName, {{"PROBE_DIR", probe.Path()}, ends.Variable()});
     ASSERT_TRUE(app.Dialog());
-    ASSERT_TRUE(app.Type(1000, ExePath("exit_after") + " 1500 0"));
-    ASSERT_TRUE(app.Click(1001));
+    ASSERT_TRUE(app.Type(kCommandLine, ExePath("exit_after") + " 60000 0"));
+    ASSERT_TRUE(app.Click(kCreate));
     ASSERT_TRUE(WaitUntil([&] { return probe.Files().size() == 1; }, 10000));
-    ASSERT_TRUE(app.Click(1003));
+    ASSERT_TRUE(app.Click(kWait));
     ASSERT_TRUE(WaitUntil([&] { return !app.Answers(100); }, 5000)) << "the wait did not start";
 
     // Sent commands block their senders until the program takes them: one thread each.
@@ -240,7 +246,7 @@ TEST(VorlamCommands, CommandsDuringAWaitAreDroppedWhileItsBoxIsOpen) {
             return DeliverCommand(*s->app, Delivery::Sent, s->id, BN_CLICKED, 20000) ? 0 : 1;
         }
     };
-    const int ids[] = {1001, 1002, 1003, IDOK, IDCANCEL, kHelpCommand};
+    const int ids[] = {kCreate, kTerminate, kWait, IDOK, IDCANCEL, kHelpCommand};
     Sender senders[std::size(ids)];
     HANDLE threads[std::size(ids)];
     for (size_t i = 0; i < std::size(ids); ++i) {
@@ -249,9 +255,12 @@ TEST(VorlamCommands, CommandsDuringAWaitAreDroppedWhileItsBoxIsOpen) {
         threads[i] = CreateThread(nullptr, 0, &Sender::Run, &senders[i], 0, nullptr);
         ASSERT_TRUE(threads[i]);
     }
+    // A command sent after the child's end still comes while the box is open: the senders are
+    // waited for before it is closed.
+    ends.EndOne();
     HWND box = app.WaitForBox(10000);
     ASSERT_TRUE(box);
-    EXPECT_EQ(app.BoxText(box), W("Processo terminado!"));
+    EXPECT_EQ(app.BoxText(box), From1252(kEnded));
     EXPECT_EQ(WaitForMultipleObjects(static_cast<DWORD>(std::size(ids)), threads, TRUE, 10000), WAIT_OBJECT_0)
         << "a sent command was not answered while the box was open";
     for (HANDLE t : threads) {
@@ -262,7 +271,7 @@ TEST(VorlamCommands, CommandsDuringAWaitAreDroppedWhileItsBoxIsOpen) {
     }
     EXPECT_EQ(app.Boxes().size(), 1u);
     app.PressOk(box);
-    ASSERT_TRUE(Settle(app, 1000));
+    ASSERT_TRUE(Settle(app, kCommandLine));
     EXPECT_EQ(app.WaitForBox(500), nullptr) << "a dropped command ran after the box";
     EXPECT_FALSE(app.WaitForExit(0)) << "OK or Cancel ended the dialog from inside the wait";
     EXPECT_EQ(probe.Files().size(), 1u) << "a create ran";
@@ -271,60 +280,68 @@ TEST(VorlamCommands, CommandsDuringAWaitAreDroppedWhileItsBoxIsOpen) {
 
 // ---- Mirdun ----------------------------------------------------------------------------------
 
-namespace {
-
-int Bar(const DialogProcess& app, int lane) { return app.BarPosition(lane == 0 ? 1001 : 1003); }
-
-}  // namespace
-
 // Waiting and racing: the workers stay the two of the start, the lists keep the user's choices,
-// a start command while a pass runs neither restarts nor queues one, and one while both wait
-// runs a pass.
+// no command but Partir starts a pass, a start command while a pass runs neither restarts nor
+// queues one, and one while both wait runs a pass. The test copy's probe records every position
+// each bar is given, so that a pass shows whatever moments the test's looks fall on.
 TEST(MirdunCommands, EveryCommandPostedOrSentInEveryStateKeepsTheRace) {
-    DialogProcess app(ExePath("Mirdun"), "Mirdun");
+    using namespace mirdun;
+    DialogProcess app(SeamedExePath(kName), kName);
     ASSERT_TRUE(app.Dialog());
+    ASSERT_TRUE(WaitForWaitingWorkers(app));
     size_t threads = ThreadIds(app.Pid()).size();
-    int selections[3] = {app.ComboSelection(1000), app.ComboSelection(1002), app.ComboSelection(1004)};
+    const int lists[] = {kClassList, kLanes[0].list, kLanes[1].list};
+    int selections[3];
+    for (int i = 0; i < 3; ++i) selections[i] = app.ComboSelection(lists[i]);
     struct Command {
         int id;
         UINT code;
     };
-    const Command commands[] = {{1000, BN_CLICKED}, {1000, CBN_SELCHANGE}, {1001, BN_CLICKED},
-                                {1002, BN_CLICKED}, {1002, CBN_SELCHANGE}, {1003, BN_CLICKED},
-                                {1004, BN_CLICKED}, {1004, CBN_SELCHANGE}, {1006, BN_CLICKED},
-                                {kHelpCommand, 0}};
+    // A click for every control but Partir (below), a selection change for each list, a click for
+    // a number that no control has, and the help command.
+    std::vector<Command> commands;
+    for (int id : CommandIds(kControls)) {
+        if (id == kStart) continue;
+        commands.push_back({id, BN_CLICKED});
+        if (std::find(std::begin(lists), std::end(lists), id) != std::end(lists)) commands.push_back({id, CBN_SELCHANGE});
+    }
+    auto now = [&] { return BarMarks(app); };
+    const size_t pass = OnePass().size();
     for (bool racing : {false, true}) {
         for (const Command& c : commands) {
             for (Delivery way : {Delivery::Posted, Delivery::Sent}) {
                 std::string where = std::string(Name(way)) + " " + std::to_string(c.id) + "/" +
                                     std::to_string(c.code) + (racing ? " racing" : " waiting");
+                const Marks before = now();
                 if (racing) {
-                    ASSERT_TRUE(app.ClickAndWait(1005));
-                    ASSERT_TRUE(WaitUntil([&] { return Bar(app, 0) < 10 && Bar(app, 1) < 10; }, 2000)) << where;
+                    ASSERT_TRUE(app.ClickAndWait(kStart));
+                    // Both bars emptied: the pass has begun in each lane.
+                    ASSERT_TRUE(WaitUntil([&] { return now()[0] > before[0] && now()[1] > before[1]; }, 5000)) << where;
                 }
                 ASSERT_TRUE(DeliverCommand(app, way, c.id, c.code)) << where;
-                ASSERT_TRUE(Settle(app, 1000)) << where;
+                ASSERT_TRUE(Settle(app, kClassList)) << where;
                 EXPECT_TRUE(app.Boxes().empty()) << where;
                 EXPECT_EQ(ThreadIds(app.Pid()).size(), threads) << where;
-                EXPECT_EQ(app.ComboSelection(1000), selections[0]) << where;
-                EXPECT_EQ(app.ComboSelection(1002), selections[1]) << where;
-                EXPECT_EQ(app.ComboSelection(1004), selections[2]) << where;
-                // Whatever ran, both passes end, and nothing starts another.
-                if (racing) {
-                    ASSERT_TRUE(WaitUntil([&] { return Bar(app, 0) == 10 && Bar(app, 1) == 10; }, 20000)) << where;
-                    Sleep(300);
-                    EXPECT_EQ(Bar(app, 0), 10) << where << ": a pass was queued";
-                    EXPECT_EQ(Bar(app, 1), 10) << where << ": a pass was queued";
+                for (int i = 0; i < 3; ++i) EXPECT_EQ(app.ComboSelection(lists[i]), selections[i]) << where;
+                if (!racing) {
+                    EXPECT_EQ(now(), before) << where << ": a pass ran";
+                    continue;
                 }
+                // Whatever ran, both passes end, and nothing starts another.
+                ASSERT_TRUE(WaitForPasses(app, before, 20000)) << where;
+                Sleep(300);
+                EXPECT_EQ(now(), (Marks{before[0] + pass, before[1] + pass})) << where << ": a pass was queued";
             }
         }
     }
     // Partir itself, sent and posted while both wait: each runs one pass of both workers.
     for (Delivery way : {Delivery::Posted, Delivery::Sent}) {
-        ASSERT_TRUE(Bar(app, 0) == 10 && Bar(app, 1) == 10) << "the last pass has not ended";
-        ASSERT_TRUE(DeliverCommand(app, way, 1005));
-        EXPECT_TRUE(WaitUntil([&] { return Bar(app, 0) < 10 && Bar(app, 1) < 10; }, 3000)) << Name(way) << ": no pass";
-        EXPECT_TRUE(WaitUntil([&] { return Bar(app, 0) == 10 && Bar(app, 1) == 10; }, 20000)) << Name(way);
+        ASSERT_EQ(WaitingWorkers(app), 2u) << "the last pass has not ended";
+        const Marks before = now();
+        ASSERT_TRUE(DeliverCommand(app, way, kStart));
+        EXPECT_TRUE(WaitForPasses(app, before, 20000)) << Name(way) << ": no pass";
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(BarHistory(app, kLanes[i], before[i]), OnePass()) << Name(way) << ", lane " << i + 1;
     }
     EXPECT_EQ(ThreadIds(app.Pid()).size(), threads);
     EXPECT_TRUE(app.Answers());
@@ -338,13 +355,20 @@ TEST(MirdunCommands, EveryCommandPostedOrSentInEveryStateKeepsTheRace) {
 TEST(ForgedDialogMessages, LeaveEveryProgramWorkingAndClosable) {
     struct Program {
         const char* name;
+        bool (*ready)(const DialogProcess&);  // ready for the press
         int button;                           // pressed afterwards: it must still act
         bool (*acted)(const DialogProcess&);  // what the press does
     } programs[] = {
-        {"Vorlam", 1002, [](const DialogProcess& a) { return a.WaitForBox(5000) != nullptr; }},
-        {"Bexund", 1001,
-         [](const DialogProcess& a) { return WaitUntil([&] { return !a.ListEntries(1000).empty(); }, 5000); }},
-        {"Mirdun", 1005, [](const DialogProcess& a) { return WaitUntil([&] { return a.BarPosition(1001) == 10; }, 20000); }},
+        {vorlam::kName, [](const DialogProcess&) { return true; }, vorlam::kTerminate,
+         [](const DialogProcess& a) { return a.WaitForBox(5000) != nullptr; }},
+        {bexund::kName, [](const DialogProcess&) { return true; }, kSlots[0].create,
+         [](const DialogProcess& a) {
+             return WaitUntil([&] { return bexund::EntryCount(a, kSlots[0]) > 0; }, 5000);
+         }},
+        {mirdun::kName, [](const DialogProcess& a) { return mirdun::WaitForWaitingWorkers(a); }, mirdun::kStart,
+         [](const DialogProcess& a) {
+             return WaitUntil([&] { return mirdun::BarPosition(a, mirdun::kLanes[0]) == mirdun::kPassSteps; }, 20000);
+         }},
     };
     for (const Program& p : programs) {
         DialogProcess app(ExePath(p.name), p.name);
@@ -356,6 +380,7 @@ TEST(ForgedDialogMessages, LeaveEveryProgramWorkingAndClosable) {
         SetWindowLongPtrW(app.Dialog(), DWLP_USER, 0x12345678);
         EXPECT_TRUE(app.Answers()) << p.name;
         EXPECT_FALSE(app.WaitForExit(0)) << p.name << " ended";
+        ASSERT_TRUE(p.ready(app)) << p.name;
         ASSERT_TRUE(app.Click(p.button)) << p.name;
         EXPECT_TRUE(p.acted(app)) << p.name << ": the button no longer acts";
         for (HWND box : app.Boxes()) app.PressOk(box);

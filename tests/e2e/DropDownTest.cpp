@@ -14,19 +14,6 @@ struct OpenList {
     bool scrollBar = false;
 };
 
-BOOL CALLBACK FindDroppedList(HWND h, LPARAM l) {
-    auto* found = reinterpret_cast<std::pair<DWORD, HWND>*>(l);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(h, &pid);
-    wchar_t cls[32] = L"";
-    GetClassNameW(h, cls, 32);
-    if (pid == found->first && _wcsicmp(cls, L"ComboLBox") == 0 && IsWindowVisible(h)) {
-        found->second = h;
-        return FALSE;
-    }
-    return TRUE;
-}
-
 OpenList Read(HWND list) {
     OpenList open;
     open.window = list;
@@ -43,15 +30,9 @@ OpenList Read(HWND list) {
 // Opens the combo box and finds the list it shows.
 OpenList Open(const DialogProcess& app, int id) {
     SendMessageW(app.Item(id), CB_SHOWDROPDOWN, TRUE, 0);
-    std::pair<DWORD, HWND> found{app.Pid(), nullptr};
-    WaitUntil(
-        [&] {
-            found.second = nullptr;
-            EnumWindows(&FindDroppedList, reinterpret_cast<LPARAM>(&found));
-            return found.second != nullptr;
-        },
-        5000);
-    return found.second ? Read(found.second) : OpenList{};
+    HWND found = nullptr;
+    WaitUntil([&] { return (found = TopLevelWindow(WindowQuery(app.Pid(), L"ComboLBox"))) != nullptr; }, 5000);
+    return found ? Read(found) : OpenList{};
 }
 
 void Close(const DialogProcess& app, int id) { SendMessageW(app.Item(id), CB_SHOWDROPDOWN, FALSE, 0); }
@@ -65,34 +46,36 @@ int ClosedHeight(const DialogProcess& app, int id) {
 }  // namespace
 
 TEST(MirdunDropDowns, ClassListShowsAllFourEntriesAndEachLaneListReachesItsLast) {
-    DialogProcess app(ExePath("Mirdun"), "Mirdun");
+    using namespace mirdun;
+    DialogProcess app(ExePath(kName), kName);
     ASSERT_TRUE(app.Dialog());
 
-    OpenList classes = Open(app, 1000);
+    OpenList classes = Open(app, kClassList);
     ASSERT_TRUE(classes.window) << "the class list did not open";
     EXPECT_EQ(classes.count, 4);
     EXPECT_EQ(classes.top, 0);
     EXPECT_GE(classes.rows, 4) << "the open class list shows " << classes.rows << " of its 4 entries";
-    Close(app, 1000);
+    Close(app, kClassList);
     // Closed, it keeps the height of a field, like the lane 2 list of the same kind.
-    EXPECT_EQ(ClosedHeight(app, 1000), ClosedHeight(app, 1004));
+    EXPECT_EQ(ClosedHeight(app, kClassList), ClosedHeight(app, kLanes[1].list));
 
     // The lanes' lists keep the heights they were made with, and scroll.
-    for (int id : {1002, 1004}) {
+    for (const Lane& l : kLanes) {
+        const int id = l.list;
         OpenList lane = Open(app, id);
         ASSERT_TRUE(lane.window) << id << " did not open";
-        EXPECT_EQ(lane.count, 7) << id;
+        EXPECT_EQ(lane.count, kLevelCount) << id;
         EXPECT_GE(lane.rows, 1) << id << " shows no whole entry";
-        EXPECT_LT(lane.rows, 7) << id << " was resized";
+        EXPECT_LT(lane.rows, kLevelCount) << id << " was resized";
         EXPECT_TRUE(lane.scrollBar) << id;
         // Dragging the scroll bar to its end, as a mouse does.
         SendMessageW(lane.window, WM_VSCROLL, MAKEWPARAM(SB_BOTTOM, 0), 0);
         lane = Read(lane.window);
-        EXPECT_GE(lane.top + lane.rows, 7) << id << "'s last entry cannot be reached";
+        EXPECT_GE(lane.top + lane.rows, kLevelCount) << id << "'s last entry cannot be reached";
         Close(app, id);
     }
     // Opening and closing chose nothing.
-    EXPECT_EQ(app.ComboSelection(1002), 3);
-    EXPECT_EQ(app.ComboSelection(1004), 3);
+    EXPECT_EQ(app.ComboSelection(kLanes[0].list), kNormal);
+    EXPECT_EQ(app.ComboSelection(kLanes[1].list), kNormal);
     EXPECT_TRUE(app.Answers());
 }

@@ -11,24 +11,23 @@
 #include <string>
 
 #include "Driver.h"
-#include "ProcessThreads.h"
 #include "Resources.h"
+#include "Seams.h"
 
 namespace {
 
-const char* const kPrograms[] = {"Vorlam", "Bexund", "Mirdun"};
-
 // The test copy of the program (build/seamed/), whose dialog the test can ask from inside.
 std::unique_ptr<DialogProcess> StartSeamed(const std::string& name) {
-    return std::make_unique<DialogProcess>(BuildFolder() + "\\seamed\\" + name + ".exe", name);
+    return std::make_unique<DialogProcess>(SeamedExePath(name), name);
 }
 
+// The program icon, from the file loaded once for the whole run.
 HICON ProgramIcon(const std::string& name) {
-    static ResourceFile* files[3] = {};
-    for (int i = 0; i < 3; ++i)
-        if (name == kPrograms[i]) {
+    static ResourceFile* files[std::size(kProgramNames)] = {};
+    for (size_t i = 0; i < std::size(kProgramNames); ++i)
+        if (name == kProgramNames[i]) {
             if (!files[i]) files[i] = new ResourceFile(ExePath(name));
-            return LoadIconA(files[i]->Module(), MAKEINTRESOURCEA(128));
+            return files[i]->ProgramIcon();
         }
     return nullptr;
 }
@@ -43,10 +42,10 @@ int FocusedControl(const DialogProcess& app) {
 
 // The client area once two looks a moment apart agree: every control has painted.
 std::vector<COLORREF> SettledClientPixels(const DialogProcess& app) {
-    std::vector<COLORREF> last = app.ClientPixels(), now;
+    std::vector<COLORREF> last = ClientPixels(app.Dialog()), now;
     WaitUntil(
         [&] {
-            now = app.ClientPixels();
+            now = ClientPixels(app.Dialog());
             bool same = now == last;
             last = now;
             return same;
@@ -58,14 +57,15 @@ std::vector<COLORREF> SettledClientPixels(const DialogProcess& app) {
 }  // namespace
 
 TEST(VorlamFocus, FocusStartsInTheFieldAndEnterOnAFocusedButtonPressesIt) {
+    using namespace vorlam;
     ScratchFolder probe;
-    DialogProcess app("Vorlam.exe", "Vorlam", {{"PROBE_DIR", probe.Path()}});
+    DialogProcess app(ExePath(kName), kName, {{"PROBE_DIR", probe.Path()}});
     ASSERT_TRUE(app.Dialog());
     app.Activate();
-    EXPECT_EQ(app.FocusWindow(), app.Item(1000));
-    ASSERT_TRUE(app.Type(1000, BuildFolder() + "\\echo_cmdline.exe via enter"));
+    EXPECT_EQ(app.FocusWindow(), app.Item(kCommandLine));
+    ASSERT_TRUE(app.Type(kCommandLine, ExePath("echo_cmdline") + " via enter"));
     app.PressKey(VK_TAB);
-    ASSERT_TRUE(WaitUntil([&] { return app.FocusWindow() == app.Item(1001); }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return app.FocusWindow() == app.Item(kCreate); }, 5000));
     app.PressKey(VK_RETURN);
     EXPECT_TRUE(WaitUntil([&] { return probe.Files().size() == 1; }, 10000));
     EXPECT_FALSE(app.WaitForExit(500)) << "Enter on the button must not end the dialog";
@@ -73,56 +73,56 @@ TEST(VorlamFocus, FocusStartsInTheFieldAndEnterOnAFocusedButtonPressesIt) {
 }
 
 TEST(VorlamScreen, FailureBoxShowsTheExclamationMark) {
-    DialogProcess app("Vorlam.exe", "Vorlam");
+    DialogProcess app(ExePath(vorlam::kName), vorlam::kName);
     ASSERT_TRUE(app.Dialog());
-    ASSERT_TRUE(app.Click(1002));  // terminate before any create: refused
+    ASSERT_TRUE(app.Click(vorlam::kTerminate));  // terminate before any create: refused
     HWND box = app.WaitForBox(5000);
     ASSERT_TRUE(box);
-    EXPECT_TRUE(WaitUntil([&] { return app.BoxIcon(box) == IDI_EXCLAMATION; }, 5000))
-        << "shows " << (app.BoxIcon(box) ? "another icon" : "no icon");
+    EXPECT_TRUE(WaitUntil([&] { return ShownBoxIcon(box) == IDI_EXCLAMATION; }, 5000))
+        << "shows " << (ShownBoxIcon(box) ? "another icon" : "no icon");
     EXPECT_EQ(app.BoxButtons(box), std::vector<int>{IDOK});
     app.PressOk(box);
 }
 
 TEST(ProgramIcon, EveryDialogsCaptionShowsTheProgramIcon) {
-    for (const char* name : {"Vorlam", "Bexund", "Mirdun"}) {
-        ResourceFile file(BuildFolder() + "\\" + name + ".exe");
-        HICON icon = LoadIconA(file.Module(), MAKEINTRESOURCEA(128));
+    for (const char* name : kProgramNames) {
+        ResourceFile file(ExePath(name));
+        HICON icon = file.ProgramIcon();
         ASSERT_TRUE(icon) << name;
-        DialogProcess app(std::string(name) + ".exe", name);
+        DialogProcess app(ExePath(name), name);
         ASSERT_TRUE(app.Dialog()) << name;
         app.Activate();
-        EXPECT_TRUE(WaitUntil([&] { return app.CaptionShowsIcon(icon); }, 5000)) << name;
+        EXPECT_TRUE(WaitUntil([&] { return CaptionShowsIcon(app.Dialog(), icon); }, 5000)) << name;
         // A different picture is not found there: the search can tell icons apart.
-        EXPECT_FALSE(app.CaptionShowsIcon(LoadIconA(nullptr, IDI_HAND))) << name;
+        EXPECT_FALSE(CaptionShowsIcon(app.Dialog(), LoadIconA(nullptr, IDI_HAND))) << name;
     }
 }
 
 TEST(ProgramIcon, LargeSmallAndDragIconAreAllTheProgramIcon) {
-    for (const char* name : kPrograms) {
+    for (const char* name : kProgramNames) {
         auto app = StartSeamed(name);
         ASSERT_TRUE(app->Dialog()) << name;
-        EXPECT_EQ(app->AskInside(WM_GETICON, ICON_BIG), 128) << name;
-        EXPECT_EQ(app->AskInside(WM_GETICON, ICON_SMALL), 128) << name;
-        EXPECT_EQ(app->AskInside(WM_QUERYDRAGICON, 0), 128) << name;
+        EXPECT_EQ(AskDialogInside(app->Pid(), WM_GETICON, ICON_BIG), kProgramIconId) << name;
+        EXPECT_EQ(AskDialogInside(app->Pid(), WM_GETICON, ICON_SMALL), kProgramIconId) << name;
+        EXPECT_EQ(AskDialogInside(app->Pid(), WM_QUERYDRAGICON, 0), kProgramIconId) << name;
     }
 }
 
 TEST(MinimizedDialog, StaysAnsweringAndRepaintsWhenRestored) {
-    for (const char* name : kPrograms) {
+    for (const char* name : kProgramNames) {
         auto app = StartSeamed(name);
         ASSERT_TRUE(app->Dialog()) << name;
         HWND dialog = app->Dialog();
         app->Activate();
-        ASSERT_TRUE(WaitUntil([&] { return app->CaptionShowsIcon(ProgramIcon(name)); }, 5000)) << name;
+        ASSERT_TRUE(WaitUntil([&] { return CaptionShowsIcon(dialog, ProgramIcon(name)); }, 5000)) << name;
         const std::vector<COLORREF> face = SettledClientPixels(*app);
         PostMessageW(dialog, WM_SYSCOMMAND, SC_MINIMIZE, 0);
         ASSERT_TRUE(WaitUntil([&] { return IsIconic(dialog) != FALSE; }, 5000)) << name;
         EXPECT_TRUE(app->Answers()) << name;
-        EXPECT_EQ(app->AskInside(WM_QUERYDRAGICON, 0), 128) << name;
+        EXPECT_EQ(AskDialogInside(app->Pid(), WM_QUERYDRAGICON, 0), kProgramIconId) << name;
         EXPECT_TRUE(app->Boxes().empty()) << name;
         PostMessageW(dialog, WM_SYSCOMMAND, SC_RESTORE, 0);
-        EXPECT_TRUE(WaitUntil([&] { return !IsIconic(dialog) && app->ClientPixels() == face; }, 5000))
+        EXPECT_TRUE(WaitUntil([&] { return !IsIconic(dialog) && ClientPixels(dialog) == face; }, 5000))
             << name << ": not repainted as before";
         EXPECT_TRUE(app->Boxes().empty()) << name;
     }
@@ -131,14 +131,14 @@ TEST(MinimizedDialog, StaysAnsweringAndRepaintsWhenRestored) {
 // A minimized window has no client area, under Wine as on Windows: what the dialog draws there
 // shows nowhere. Marked minimized with its client area kept, the dialog shows what it draws.
 TEST(MinimizedDialog, DrawsTheProgramIconCentredInItsClientArea) {
-    for (const char* name : kPrograms) {
-        DialogProcess app(std::string(name) + ".exe", name);
+    for (const char* name : kProgramNames) {
+        DialogProcess app(ExePath(name), name);
         HWND dialog = app.Dialog();
         ASSERT_TRUE(dialog) << name;
         app.Activate();
         HICON icon = ProgramIcon(name);
-        ASSERT_TRUE(WaitUntil([&] { return app.CaptionShowsIcon(icon); }, 5000)) << name;
-        ASSERT_EQ(app.ClientIconPosition(icon).x, -1) << name << ": the icon shows before";
+        ASSERT_TRUE(WaitUntil([&] { return CaptionShowsIcon(dialog, icon); }, 5000)) << name;
+        ASSERT_EQ(ClientIconPosition(dialog, icon).x, -1) << name << ": the icon shows before";
         LONG style = GetWindowLongW(dialog, GWL_STYLE);
         SetWindowLongW(dialog, GWL_STYLE, style | WS_MINIMIZE);
         RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
@@ -155,7 +155,7 @@ TEST(MinimizedDialog, DrawsTheProgramIconCentredInItsClientArea) {
         POINT at{-1, -1};
         EXPECT_TRUE(WaitUntil(
             [&] {
-                at = app.ClientIconPosition(icon);
+                at = ClientIconPosition(dialog, icon);
                 return at.x == centred.x && at.y == centred.y;
             },
             5000))
@@ -171,12 +171,15 @@ TEST(Keyboard, TabAndShiftTabWalkEachDialogInOrder) {
         const char* name;
         std::vector<int> order;  // from the control that has the focus at the start
     } cases[] = {
-        {"Vorlam", {1000, 1001, 1002, 1003}},
-        {"Bexund", {1000, 1001, 1005, 1006}},  // the disabled buttons are passed over
-        {"Mirdun", {1000, 1002, 1004, 1005}},
+        {vorlam::kName, {std::begin(vorlam::kControls), std::end(vorlam::kControls)}},
+        // The disabled buttons are passed over.
+        {bexund::kName, {bexund::kSlots[0].list, bexund::kSlots[0].create, bexund::kSlots[1].list,
+                         bexund::kSlots[1].create}},
+        // The bars take no focus.
+        {mirdun::kName, {mirdun::kClassList, mirdun::kLanes[0].list, mirdun::kLanes[1].list, mirdun::kStart}},
     };
     for (const Case& c : cases) {
-        DialogProcess app(std::string(c.name) + ".exe", c.name);
+        DialogProcess app(ExePath(c.name), c.name);
         ASSERT_TRUE(app.Dialog()) << c.name;
         app.Activate();
         ASSERT_TRUE(WaitUntil([&] { return FocusedControl(app) == c.order[0]; }, 5000))
@@ -199,8 +202,9 @@ TEST(Keyboard, TabAndShiftTabWalkEachDialogInOrder) {
 
 TEST(Keyboard, AltAndEachMnemonicPressesItsButton) {
     {
+        using namespace vorlam;
         ScratchFolder probe;
-        DialogProcess app("Vorlam.exe", "Vorlam", {{"PROBE_DIR", probe.Path()}});
+        DialogProcess app(ExePath(kName), kName, {{"PROBE_DIR", probe.Path()}});
         ASSERT_TRUE(app.Dialog());
         app.Activate();
         SetLastError(0);
@@ -211,58 +215,63 @@ TEST(Keyboard, AltAndEachMnemonicPressesItsButton) {
         const DWORD waitError = GetLastError();
         // Before any create, Termina and Espera each show their own refusal.
         RealKeys({VK_MENU, 'T'});
-        EXPECT_EQ(app.TakeBox(5000), From1252("Erro ao tentar terminar processo: " + std::to_string(terminateError)));
+        EXPECT_EQ(app.TakeBox(5000), FailureText(kTerminateFailed, terminateError));
         app.Activate();  // the keys go to the dialog again once the box has handed it back
         RealKeys({VK_MENU, 'E'});
-        EXPECT_EQ(app.TakeBox(5000),
-                  From1252("Erro ao tentar esperar pelo t\xE9rmino do processo: " + std::to_string(waitError)));
+        EXPECT_EQ(app.TakeBox(5000), FailureText(kWaitFailed, waitError));
         app.Activate();
-        ASSERT_TRUE(app.Type(1000, ExePath("echo_cmdline") + " via alt"));
+        ASSERT_TRUE(app.Type(kCommandLine, ExePath("echo_cmdline") + " via alt"));
         RealKeys({VK_MENU, 'C'});
         EXPECT_TRUE(WaitUntil([&] { return probe.Files().size() == 1; }, 10000)) << "Alt+C started nothing";
         EXPECT_EQ(app.WaitForBox(300), nullptr);
         for (auto& f : probe.Files()) EXPECT_EQ(probe.Read(f), ExePath("echo_cmdline") + " via alt");
     }
     {
-        DialogProcess app("Bexund.exe", "Bexund");
+        using namespace bexund;
+        const Slot& s = kSlots[0];
+        DialogProcess app(ExePath(kName), kName);
         ASSERT_TRUE(app.Dialog());
         app.Activate();
-        auto count = [&] { return SendMessageW(app.Item(1000), LB_GETCOUNT, 0, 0); };
+        auto count = [&] { return EntryCount(app, s); };
         RealKeys({VK_MENU, 'C'});
-        ASSERT_TRUE(WaitUntil([&] { return app.IsEnabled(1004) && !app.IsEnabled(1001); }, 5000)) << "Alt+C";
-        EXPECT_TRUE(app.IsEnabled(1006)) << "Alt+C pressed the second slot's Criar too";
+        ASSERT_TRUE(WaitUntil([&] { return SlotButtons(app, s) == "live"; }, 5000)) << "Alt+C";
+        EXPECT_TRUE(app.IsEnabled(kSlots[1].create)) << "Alt+C pressed the second slot's Criar too";
         ASSERT_TRUE(WaitUntil([&] { return count() >= 1; }, 5000));
         RealKeys({VK_MENU, 'S'});
-        Sleep(300);
-        LRESULT suspendedAt = count();
-        Sleep(1500);
-        EXPECT_EQ(count(), suspendedAt) << "Alt+S: the worker kept adding";
+        // The keys come in their own time: a suspended worker leaves its count as it is for
+        // longer than a second, a running one never does.
+        size_t suspendedAt = count();
+        auto staysForASecondAndAHalf = [&] {
+            suspendedAt = count();
+            Sleep(1500);
+            return count() == suspendedAt;
+        };
+        EXPECT_TRUE(WaitUntil(staysForASecondAndAHalf, 6000, 0)) << "Alt+S: the worker kept adding";
         RealKeys({VK_MENU, 'A'});
         EXPECT_TRUE(WaitUntil([&] { return count() > suspendedAt; }, 3000)) << "Alt+A: the worker stayed suspended";
         RealKeys({VK_MENU, 'T'});
-        EXPECT_TRUE(WaitUntil([&] { return app.IsEnabled(1001) && !app.IsEnabled(1004); }, 5000)) << "Alt+T";
+        EXPECT_TRUE(WaitUntil([&] { return SlotButtons(app, s) == "empty"; }, 5000)) << "Alt+T";
         EXPECT_TRUE(app.Boxes().empty());
     }
     {
-        DialogProcess app("Mirdun.exe", "Mirdun");
-        HWND dialog = app.Dialog();
-        ASSERT_TRUE(dialog);
-        ASSERT_TRUE(WaitUntil([&] { return SendMessageW(app.Item(1003), PBM_GETRANGE, FALSE, 0) == 10; }, 10000));
+        using namespace mirdun;
+        DialogProcess app(ExePath(kName), kName);
+        ASSERT_TRUE(app.Dialog());
+        ASSERT_TRUE(WaitForWaitingWorkers(app));
         app.Activate();
         RealKeys({VK_MENU, 'P'});
-        EXPECT_TRUE(WaitUntil([&] { return app.BarPosition(1001) == 10 && app.BarPosition(1003) == 10; }, 30000))
-            << "Alt+P ran no pass";
+        EXPECT_TRUE(WaitUntil([&] { return BothBarsAt(app, kPassSteps); }, 30000)) << "Alt+P ran no pass";
     }
 }
 
 // A button that disables itself in its own handler held the focus: the keyboard must still
 // reach the dialog afterwards.
 TEST(Keyboard, EscapeEndsBexundAfterAltCDisabledCriar) {
-    DialogProcess app("Bexund.exe", "Bexund");
+    DialogProcess app(ExePath(bexund::kName), bexund::kName);
     ASSERT_TRUE(app.Dialog());
     app.Activate();
     RealKeys({VK_MENU, 'C'});
-    ASSERT_TRUE(WaitUntil([&] { return !app.IsEnabled(1001); }, 5000)) << "Alt+C";
+    ASSERT_TRUE(WaitUntil([&] { return !app.IsEnabled(bexund::kSlots[0].create); }, 5000)) << "Alt+C";
     RealKeys({VK_ESCAPE});
     DWORD code = 1;
     ASSERT_TRUE(app.WaitForExit(3000, &code))
@@ -271,11 +280,11 @@ TEST(Keyboard, EscapeEndsBexundAfterAltCDisabledCriar) {
 }
 
 TEST(Keyboard, TabReachesAControlAfterAClickDisabledCriar) {
-    DialogProcess app("Bexund.exe", "Bexund");
+    DialogProcess app(ExePath(bexund::kName), bexund::kName);
     ASSERT_TRUE(app.Dialog());
     app.Activate();
-    RealClick(app.Item(1006));
-    ASSERT_TRUE(WaitUntil([&] { return !app.IsEnabled(1006); }, 5000)) << "the click on Criar";
+    RealClick(app.Item(bexund::kSlots[1].create));
+    ASSERT_TRUE(WaitUntil([&] { return !app.IsEnabled(bexund::kSlots[1].create); }, 5000)) << "the click on Criar";
     RealKeys({VK_TAB});
     EXPECT_TRUE(WaitUntil(
         [&] {
@@ -290,10 +299,11 @@ TEST(Keyboard, TabReachesAControlAfterAClickDisabledCriar) {
 // nothing else, not the boxes that carry the same title, and says what it did. A dialog under a
 // box, or busy in a handler, is left as it is, with a word why.
 TEST(MinimizeCommand, MinimizesTheNamedDialogOnlyAndSaysWhatItDid) {
-    constexpr int kCommandLine = 1000, kTerminate = 1002, kWait = 1003;
-    DialogProcess mirdun("Mirdun.exe", "Mirdun");
-    DialogProcess vorlam("Vorlam.exe", "Vorlam");
-    ASSERT_TRUE(mirdun.Dialog() && vorlam.Dialog());
+    using namespace vorlam;
+    EndSignal ends;  // Vorlam's child ends when the test has seen the busy dialog left alone
+    DialogProcess mirdunApp(ExePath(mirdun::kName), mirdun::kName);
+    DialogProcess vorlamApp(ExePath(kName), kName, {ends.Variable()});
+    ASSERT_TRUE(mirdunApp.Dialog() && vorlamApp.Dialog());
     auto expectMinimiza = [](const char* name, int exitCode, const char* printed) {
         std::string output;
         std::string line = ExePath("Minimiza") + (*name ? " " : "") + name;
@@ -303,45 +313,43 @@ TEST(MinimizeCommand, MinimizesTheNamedDialogOnlyAndSaysWhatItDid) {
     };
 
     expectMinimiza("Mirdun", 0, "Mirdun minimizado.\n");
-    EXPECT_TRUE(IsIconic(mirdun.Dialog()));
-    EXPECT_FALSE(IsIconic(vorlam.Dialog()));
+    EXPECT_TRUE(IsIconic(mirdunApp.Dialog()));
+    EXPECT_FALSE(IsIconic(vorlamApp.Dialog()));
     expectMinimiza("Mirdun", 0, "Mirdun continua minimizado.\n");
 
-    ASSERT_TRUE(vorlam.Click(kTerminate));  // before any child: a box titled "Vorlam"
-    HWND box = vorlam.WaitForBox(5000);
+    ASSERT_TRUE(vorlamApp.Click(kTerminate));  // before any child: a box titled "Vorlam"
+    HWND box = vorlamApp.WaitForBox(5000);
     ASSERT_TRUE(box);
     expectMinimiza("Vorlam", 1, "Vorlam tem uma caixa aberta: feche-a antes.\n");
-    EXPECT_FALSE(IsIconic(vorlam.Dialog()) || IsIconic(box));
-    vorlam.PressOk(box);
-    ASSERT_TRUE(WaitUntil([&] { return vorlam.Boxes().empty(); }, 5000));
+    EXPECT_FALSE(IsIconic(vorlamApp.Dialog()) || IsIconic(box));
+    vorlamApp.PressOk(box);
+    ASSERT_TRUE(WaitUntil([&] { return vorlamApp.Boxes().empty(); }, 5000));
 
-    ASSERT_TRUE(vorlam.Type(kCommandLine, ExePath("exit_after") + " 4000 0"));
-    ASSERT_TRUE(vorlam.Click(1001));
-    ASSERT_TRUE(vorlam.Click(kWait));
-    ASSERT_TRUE(WaitUntil([&] { return !vorlam.Answers(200); }, 5000));
+    ASSERT_TRUE(vorlamApp.Type(kCommandLine, ExePath("exit_after") + " 60000 0"));
+    ASSERT_TRUE(vorlamApp.Click(kCreate));
+    ASSERT_TRUE(vorlamApp.Click(kWait));
+    ASSERT_TRUE(WaitUntil([&] { return !vorlamApp.Answers(200); }, 5000));
     expectMinimiza("Vorlam", 1, "Vorlam ocupado: tente de novo quando responder.\n");
-    EXPECT_EQ(vorlam.TakeBox(10000), L"Processo terminado!");
-    EXPECT_FALSE(IsIconic(vorlam.Dialog())) << "the command was carried out later";
+    ends.EndOne();
+    EXPECT_EQ(vorlamApp.TakeBox(10000), From1252(kEnded));
+    EXPECT_FALSE(IsIconic(vorlamApp.Dialog())) << "the command was carried out later";
     expectMinimiza("Vorlam", 0, "Vorlam minimizado.\n");
-    EXPECT_TRUE(IsIconic(vorlam.Dialog()));
+    EXPECT_TRUE(IsIconic(vorlamApp.Dialog()));
 
     expectMinimiza("Bexund", 1, "Nenhuma janela Bexund aberta.\n");
     expectMinimiza("", 2, "Uso: Minimiza NOME   (NOME: Vorlam, Bexund ou Mirdun)\n");
-    EXPECT_TRUE(mirdun.Answers() && vorlam.Answers());
+    EXPECT_TRUE(mirdunApp.Answers() && vorlamApp.Answers());
 }
 
 // Criar and Terminar disable themselves while they have the focus. The focus stays in the slot
 // the user works in, on its next step, so that Enter goes on there: Suspender after Criar, Criar
 // after Terminar. Reached with the keyboard and with the mouse, in each slot.
 TEST(Keyboard, AfterCriarOrTerminarTheFocusStaysInTheSlotAndEnterPressesItsNextButton) {
-    struct Slot {
-        const char* name;
-        int list, create, suspend, terminate;
-    } slots[] = {{"slot 1", 1000, 1001, 1002, 1004}, {"slot 2", 1005, 1006, 1007, 1009}};
-    DialogProcess app("Bexund.exe", "Bexund");
+    using namespace bexund;
+    DialogProcess app(ExePath(kName), kName);
     ASSERT_TRUE(app.Dialog());
     app.Activate();
-    for (const Slot& s : slots) {
+    for (const Slot& s : kSlots) {
         auto focusOn = [&](int id) { return WaitUntil([&] { return FocusedControl(app) == id; }, 3000); };
         std::vector<DWORD> before = ThreadIds(app.Pid());
         RealClick(app.Item(s.list));

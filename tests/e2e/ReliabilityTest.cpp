@@ -11,24 +11,13 @@
 
 namespace {
 
-std::string Exe(const char* name) { return ExePath(name); }
-
-using CloseWay = std::function<void(DialogProcess&, HWND focus)>;
-
-const std::pair<const char*, CloseWay> kCloseWays[] = {
-    {"Escape", [](DialogProcess& a, HWND f) { a.PressKey(VK_ESCAPE, f); }},
-    {"Alt+F4", [](DialogProcess& a, HWND f) { a.PressAltF4(f); }},
-    {"Enter", [](DialogProcess& a, HWND f) { a.PressKey(VK_RETURN, f); }},
-    {"Close", [](DialogProcess& a, HWND) { a.CloseCommand(); }},
-};
-
 // Closes the dialog one random way and expects the process to end within 2 s, by itself.
 void CloseAndExpectPromptEnd(DialogProcess& app, HWND focus, std::mt19937& random, const std::string& when) {
-    auto& way = kCloseWays[random() % std::size(kCloseWays)];
-    way.second(app, focus);
+    const CloseWay& way = kCloseWays[random() % std::size(kCloseWays)];
+    CloseDialog(app, way, focus);
     DWORD code = 1;
-    ASSERT_TRUE(app.WaitForExit(2000, &code)) << way.first << " " << when << ": still running (a box or a hang)";
-    EXPECT_EQ(code, 0u) << way.first << " " << when << ": ended abnormally";
+    ASSERT_TRUE(app.WaitForExit(2000, &code)) << way.name << " " << when << ": still running (a box or a hang)";
+    EXPECT_EQ(code, 0u) << way.name << " " << when << ": ended abnormally";
 }
 
 // Handles open in another process, found by trying to duplicate every possible handle value.
@@ -48,167 +37,162 @@ int HandleCount(HANDLE process) {
 }  // namespace
 
 TEST(CloseAtAnyMoment, VorlamWithARunningChild) {
+    using namespace vorlam;
     std::mt19937 random(GetTickCount());
     for (int round = 0; round < 12; ++round) {
         ScratchFolder probe;
-        DialogProcess app(Exe("Vorlam"), "Vorlam", {{"PROBE_DIR", probe.Path()}});
+        DialogProcess app(ExePath(kName), kName, {{"PROBE_DIR", probe.Path()}});
         ASSERT_TRUE(app.Dialog());
-        ASSERT_TRUE(app.Type(1000, Exe("exit_after") + " 20000 0"));
-        app.Click(1001);
+        ASSERT_TRUE(app.Type(kCommandLine, ExePath("exit_after") + " 20000 0"));
+        app.Click(kCreate);
         Sleep(random() % 600);
-        CloseAndExpectPromptEnd(app, app.Item(1000), random, "round " + std::to_string(round));
+        CloseAndExpectPromptEnd(app, app.Item(kCommandLine), random, "round " + std::to_string(round));
         WaitUntil([&] { return !probe.Files().empty(); }, 5000);
-        for (auto& f : probe.Files())
-            if (HANDLE h = OpenProcess(PROCESS_TERMINATE, FALSE, std::strtoul(f.c_str(), nullptr, 10))) {
-                TerminateProcess(h, 0);
-                CloseHandle(h);
-            }
+        for (auto& f : probe.Files()) EndProcess(PidOfReport(f));
     }
 }
 
 TEST(CloseAtAnyMoment, BexundWithWorkersSleepingAddingOrSuspended) {
+    using namespace bexund;
     std::mt19937 random(GetTickCount());
     for (int round = 0; round < 16; ++round) {
-        DialogProcess app(Exe("Bexund"), "Bexund");
+        DialogProcess app(ExePath(kName), kName);
         ASSERT_TRUE(app.Dialog());
-        app.ClickAndWait(1001);
-        app.ClickAndWait(1006);
+        app.ClickAndWait(kSlots[0].create);
+        app.ClickAndWait(kSlots[1].create);
         Sleep(random() % 2500);
         std::string when = "round " + std::to_string(round);
         if (random() % 3 == 0) {
-            app.ClickAndWait(1002);
+            app.ClickAndWait(kSlots[0].suspend);
             when += ", slot 1 suspended";
         }
         // The keys go to a list that has the focus: Criar leaves it on a push button, which
         // Enter would press.
-        HWND list = app.Item(random() % 2 ? 1000 : 1005);
+        HWND list = app.Item(kSlots[random() % 2].list);
         app.FocusOn(list);
         CloseAndExpectPromptEnd(app, list, random, when);
     }
 }
 
 TEST(CloseAtAnyMoment, MirdunWaitingOrMidPass) {
+    using namespace mirdun;
     std::mt19937 random(GetTickCount());
     for (int round = 0; round < 16; ++round) {
-        DialogProcess app(Exe("Mirdun"), "Mirdun");
+        DialogProcess app(ExePath(kName), kName);
         ASSERT_TRUE(app.Dialog());
         bool racing = random() % 4 != 0;
-        if (racing) app.ClickAndWait(1005);
+        if (racing) app.ClickAndWait(kStart);
         Sleep(random() % 1200);
-        CloseAndExpectPromptEnd(app, app.Item(1005), random,
+        CloseAndExpectPromptEnd(app, app.Item(kStart), random,
                                 "round " + std::to_string(round) + (racing ? " mid-pass" : " waiting"));
     }
 }
 
 TEST(RapidClicking, BexundStaysAnsweringAndConsistent) {
-    DialogProcess app(Exe("Bexund"), "Bexund");
+    using namespace bexund;
+    DialogProcess app(ExePath(kName), kName);
     ASSERT_TRUE(app.Dialog());
-    const int slots[2][5] = {{1000, 1001, 1002, 1003, 1004}, {1005, 1006, 1007, 1008, 1009}};
     std::mt19937 random(GetTickCount());
     int clicks = 0;
     DWORD start = GetTickCount();
     while (clicks < 500 && GetTickCount() - start < 40000) {
-        const int* s = slots[random() % 2];
+        const Slot& s = kSlots[random() % 2];
         std::vector<int> enabled;
-        for (int b = 1; b < 5; ++b)
-            if (app.IsEnabled(s[b])) enabled.push_back(s[b]);
+        for (int id : {s.create, s.suspend, s.resume, s.terminate})
+            if (app.IsEnabled(id)) enabled.push_back(id);
         ASSERT_FALSE(enabled.empty());
         int id = enabled[random() % enabled.size()];
-        // Sent, so that each click is handled before the next is chosen; a box makes it wait.
-        if (!app.ClickAndWait(id, 2000)) {
-            std::wstring box = app.TakeBox(3000);
-            ASSERT_EQ(box.rfind(From1252("N\xE3o foi poss\xEDvel criar a thread"), 0), 0u) << "click " << clicks;
+        // Each click is handled before the next is chosen; a box is taken.
+        std::wstring box;
+        ASSERT_TRUE(app.ClickAndTakeAnyBox(id, &box)) << "click " << clicks << ": no answer";
+        if (!box.empty()) {
+            ASSERT_EQ(box.rfind(FailurePrefix(kCreateFailed, s), 0), 0u) << "click " << clicks;
         }
         ++clicks;
         if (random() % 20 == 0) Sleep(random() % 1200);
     }
     ASSERT_TRUE(app.Answers());
-    for (auto& s : slots) {
-        bool live = !app.IsEnabled(s[1]);
-        for (int b = 2; b < 5; ++b) EXPECT_EQ(app.IsEnabled(s[b]), live) << "slot with list " << s[0];
-        auto entries = app.ListEntries(s[0]);
-        EXPECT_EQ(entries, CountedEntries(entries.size())) << "slot with list " << s[0];
+    for (const Slot& s : kSlots) {
+        std::string buttons = SlotButtons(app, s);
+        EXPECT_TRUE(buttons == "live" || buttons == "empty") << s.name << ": " << buttons;
+        auto entries = app.ListEntries(s.list);
+        EXPECT_EQ(entries, CountedEntries(entries.size())) << s.name;
     }
     RecordProperty("clicks", clicks);
 }
 
 TEST(RapidClicking, MirdunStaysAnsweringWithBarsInRange) {
-    DialogProcess app(Exe("Mirdun"), "Mirdun");
+    using namespace mirdun;
+    // The test copy, whose probe records every position each bar is given.
+    DialogProcess app(SeamedExePath(kName), kName);
     ASSERT_TRUE(app.Dialog());
     std::mt19937 random(GetTickCount());
-    const int lists[3] = {1000, 1002, 1004};
-    const int sizes[3] = {4, 7, 7};
+    const int lists[3] = {kClassList, kLanes[0].list, kLanes[1].list};
+    const int sizes[3] = {static_cast<int>(std::size(kClassRows)), kLevelCount, kLevelCount};
     for (int i = 0; i < 400; ++i) {
         if (random() % 3) {
-            ASSERT_TRUE(app.ClickAndWait(1005));
+            ASSERT_TRUE(app.ClickAndWait(kStart));
         } else {
             int l = random() % 3;
             // Never the real-time class: on Windows it would starve the machine.
             int index = l == 0 ? 1 + random() % 3 : random() % sizes[l];
             ChooseListEntry(app.Dialog(), lists[l], index);
         }
-        for (int bar : {1001, 1003}) {
-            int pos = app.BarPosition(bar);
-            ASSERT_TRUE(pos >= 0 && pos <= 10) << "bar " << bar << " at " << pos;
+        for (const Lane& lane : kLanes) {
+            int pos = BarPosition(app, lane);
+            ASSERT_TRUE(pos >= 0 && pos <= kPassSteps) << "bar " << lane.bar << " at " << pos;
         }
         if (random() % 20 == 0) Sleep(random() % 300);
     }
     EXPECT_TRUE(app.Boxes().empty());
-    // Once the last passes end, one more press still races both lanes: each bar shows 0, then 10.
-    ASSERT_TRUE(WaitUntil([&] { return app.BarPosition(1001) == 10 && app.BarPosition(1003) == 10; }, 60000));
-    bool emptied[2] = {false, false};
-    auto emptiedThenFull = [&] {
-        bool full = true;
-        for (int i = 0; i < 2; ++i) {
-            int pos = app.BarPosition(i ? 1003 : 1001);
-            emptied[i] = emptied[i] || pos == 0;
-            full = full && emptied[i] && pos == 10;
-        }
-        return full;
-    };
-    app.Click(1005);
-    EXPECT_TRUE(WaitUntil(emptiedThenFull, 60000, 2)) << "emptied " << emptied[0] << emptied[1];
+    // Once the last passes end, one more press still races both lanes: each bar goes from 0 to 10.
+    ASSERT_TRUE(WaitForWaitingWorkers(app, 2, 60000));
+    Marks before = BarMarks(app);
+    ASSERT_TRUE(app.Click(kStart));
+    EXPECT_TRUE(WaitForPasses(app, before, 60000));
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(BarHistory(app, kLanes[i], before[i]), OnePass()) << "lane " << i + 1;
 }
 
 TEST(RapidClicking, VorlamStaysAnsweringAndShowsOnlyItsOwnTexts) {
+    using namespace vorlam;
     ScratchFolder probe;
-    DialogProcess app(Exe("Vorlam"), "Vorlam", {{"PROBE_DIR", probe.Path()}});
+    DialogProcess app(ExePath(kName), kName, {{"PROBE_DIR", probe.Path()}});
     ASSERT_TRUE(app.Dialog());
-    ASSERT_TRUE(app.Type(1000, Exe("exit_after") + " 30 0"));
-    const std::wstring allowed[] = {L"Processo terminado!", From1252("Erro ao tentar terminar processo: "),
-                                    From1252("Erro ao tentar esperar pelo t\xE9rmino do processo: "),
-                                    From1252("Erro ao criar processo: ")};
+    ASSERT_TRUE(app.Type(kCommandLine, ExePath("exit_after") + " 30 0"));
+    const std::wstring allowed[] = {From1252(kEnded), From1252(std::string(kTerminateFailed) + ": "),
+                                    From1252(std::string(kWaitFailed) + ": "),
+                                    From1252(std::string(kCreateFailed) + ": ")};
     std::mt19937 random(GetTickCount());
     int boxes = 0;
     for (int i = 0; i < 300; ++i) {
-        int id = 1001 + random() % 3;
-        // Every handler without a box returns within a moment; a box keeps it waiting.
-        if (!app.ClickAndWait(id, 300)) {
-            std::wstring text = app.TakeBox(5000);
-            bool known = std::any_of(std::begin(allowed), std::end(allowed),
-                                     [&](const std::wstring& a) { return text.rfind(a, 0) == 0; });
-            ASSERT_TRUE(known) << "click " << i << ": " << testing::PrintToString(text);
-            ++boxes;
-        }
+        int id = kControls[1 + random() % 3];  // one of the three buttons
+        // Each click is handled, and its box taken, before the next.
+        std::wstring text;
+        ASSERT_TRUE(app.ClickAndTakeAnyBox(id, &text)) << "click " << i << ": no answer";
+        if (text.empty()) continue;
+        bool known = std::any_of(std::begin(allowed), std::end(allowed),
+                                 [&](const std::wstring& a) { return text.rfind(a, 0) == 0; });
+        ASSERT_TRUE(known) << "click " << i << ": " << testing::PrintToString(text);
+        ++boxes;
     }
     EXPECT_TRUE(app.Answers());
     EXPECT_GT(boxes, 0);
     // Every child was a short one; none is left running for long.
     Sleep(500);
     for (auto& f : probe.Files()) {
-        HANDLE h = OpenProcess(SYNCHRONIZE, FALSE, std::strtoul(f.c_str(), nullptr, 10));
-        if (!h) continue;
-        EXPECT_EQ(WaitForSingleObject(h, 5000), WAIT_OBJECT_0);
-        CloseHandle(h);
+        OwnedHandle child = OpenProcessById(PidOfReport(f), SYNCHRONIZE);
+        if (!child) continue;
+        EXPECT_EQ(WaitForSingleObject(child.Get(), 5000), WAIT_OBJECT_0);
     }
 }
 
 TEST(Handles, BexundCreateTerminateCyclesLeaveTheHandleCountFlat) {
-    DialogProcess app(Exe("Bexund"), "Bexund");
+    using namespace bexund;
+    DialogProcess app(ExePath(kName), kName);
     ASSERT_TRUE(app.Dialog());
     auto cycles = [&](int n) {
         for (int i = 0; i < n; ++i) {
-            if (!app.ClickAndWait(1001) || !app.ClickAndWait(1004)) return false;
+            if (!app.ClickAndWait(kSlots[0].create) || !app.ClickAndWait(kSlots[0].terminate)) return false;
         }
         return true;
     };

@@ -13,9 +13,9 @@ struct Program {
 };
 
 const Program kPrograms[] = {
-    {"Vorlam", 303, 76},
-    {"Bexund", 316, 269},
-    {"Mirdun", 218, 198},
+    {vorlam::kName, 303, 76},
+    {bexund::kName, 316, 269},
+    {mirdun::kName, 218, 198},
 };
 
 void PrintTo(const Program& p, std::ostream* os) { *os << p.name; }
@@ -30,7 +30,7 @@ TEST_P(ProgramResources, DialogFrame) {
     const Program& p = GetParam();
     ResourceFile file(ExePath(p.name));
     ASSERT_TRUE(file.Module());
-    DialogTemplate t = ParseDialogTemplate(file.Bytes(RT_DIALOG, MAKEINTRESOURCEA(102)));
+    DialogTemplate t = ParseDialogTemplate(file.MainDialogBytes());
     ASSERT_TRUE(t.extended);
     EXPECT_EQ(t.style, 0x90C800C0u);
     EXPECT_EQ(t.exStyle, static_cast<DWORD>(WS_EX_APPWINDOW));
@@ -106,7 +106,7 @@ TEST_P(ProgramResources, VersionBlock) {
 
 TEST_P(ProgramResources, IconGroupOfTwoSixteenColourImages) {
     ResourceFile file(ExePath(GetParam().name));
-    std::string group = file.Bytes(RT_GROUP_ICON, MAKEINTRESOURCEA(128));
+    std::string group = file.Bytes(RT_GROUP_ICON, MAKEINTRESOURCEA(kProgramIconId));
     ASSERT_EQ(group.size(), 6u + 2 * 14);
     auto u16 = [&](size_t at) { return static_cast<BYTE>(group[at]) | (static_cast<BYTE>(group[at + 1]) << 8); };
     auto u32 = [&](size_t at) { return static_cast<DWORD>(u16(at)) | (static_cast<DWORD>(u16(at + 2)) << 16); };
@@ -135,7 +135,7 @@ TEST_P(ProgramResources, IconGroupOfTwoSixteenColourImages) {
         EXPECT_EQ(header.biBitCount, 4);
     }
     // No other icon belongs to the program.
-    EXPECT_TRUE(file.Bytes(RT_GROUP_ICON, MAKEINTRESOURCEA(129)).empty());
+    EXPECT_TRUE(file.Bytes(RT_GROUP_ICON, MAKEINTRESOURCEA(kProgramIconId + 1)).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, ProgramResources, ::testing::ValuesIn(kPrograms),
@@ -143,10 +143,10 @@ INSTANTIATE_TEST_SUITE_P(Programs, ProgramResources, ::testing::ValuesIn(kProgra
 
 // The progress bars' class is stored exactly as the script writes it, in lower case.
 TEST(StoredTemplate, ProgressBarsKeepTheirClassAsWritten) {
-    ResourceFile file(ExePath("Mirdun"));
-    DialogTemplate t = ParseDialogTemplate(file.Bytes(RT_DIALOG, MAKEINTRESOURCEA(102)));
+    ResourceFile file(ExePath(mirdun::kName));
+    DialogTemplate t = ParseDialogTemplate(file.MainDialogBytes());
     std::vector<std::wstring> bars;
     for (const TemplateItem& item : t.items)
-        if (item.id == 1001 || item.id == 1003) bars.push_back(item.windowClass);
+        if (item.id == mirdun::kLanes[0].bar || item.id == mirdun::kLanes[1].bar) bars.push_back(item.windowClass);
     EXPECT_EQ(bars, (std::vector<std::wstring>{L"msctls_progress32", L"msctls_progress32"}));
 }

@@ -7,19 +7,24 @@
 #include "Driver.h"
 #include "Resources.h"
 
+using namespace vorlam;
+
 namespace {
 
-constexpr int kCommandLine = 1000, kCreate = 1001, kTerminate = 1002, kWait = 1003;
-const std::wstring kEnded = L"Processo terminado!";
-// How soon the box follows the click, or the child's end: the poll, the box's creation and a
-// loaded machine.
+const std::wstring kEndedText = From1252(kEnded);
+// How soon the box follows the click, or the child's end: the box's creation on a loaded machine.
 constexpr DWORD kPromptMs = 400;
 
 std::string Helper(const char* name) { return ExePath(name); }
 
-// The box text for a failure, with the number that the same call gives the test itself.
-std::wstring FailureText(const char* message, DWORD error) {
-    return From1252(std::string(message) + ": " + std::to_string(static_cast<int>(error)));
+// Waits for a box and says how soon after `since` it showed, as far as the looks tell: it was
+// still missing at *missingAt ms, and there by *seenBy ms. Null when none came.
+HWND WatchForBox(const DialogProcess& app, DWORD since, DWORD* missingAt, DWORD* seenBy) {
+    std::vector<Reached> shown = WatchCount([&] { return app.Boxes().size(); }, 1, since, 5000);
+    if (shown.empty()) return nullptr;
+    *missingAt = shown[0].notBefore - since;
+    *seenBy = shown[0].by - since;
+    return app.WaitForBox(0);
 }
 
 DWORD CreateProcessError(std::string commandLine) {
@@ -37,22 +42,16 @@ DWORD CreateProcessError(std::string commandLine) {
 
 class Vorlam : public ::testing::Test {
 protected:
-    void SetUp() override { Start("Vorlam.exe", "Vorlam"); }
-
-    void Start(const std::string& exe, const std::string& title) {
-        app = std::make_unique<DialogProcess>(exe, title, DialogProcess::Environment{{"PROBE_DIR", probe.Path()}});
+    void SetUp() override {
+        // Children report in the probe folder, and each exit_after child may be ended by the test.
+        app = std::make_unique<DialogProcess>(ExePath(kName), kName,
+                                              Environment{{"PROBE_DIR", probe.Path()}, ends.Variable()});
         ASSERT_TRUE(app->Dialog()) << "no dialog";
     }
 
     void TearDown() override {
         // Children still running are the test's to end.
-        for (auto& file : probe.Files()) {
-            DWORD pid = std::strtoul(file.c_str(), nullptr, 10);
-            if (HANDLE h = OpenProcess(PROCESS_TERMINATE, FALSE, pid)) {
-                TerminateProcess(h, 0);
-                CloseHandle(h);
-            }
-        }
+        for (auto& file : probe.Files()) EndProcess(PidOfReport(file));
     }
 
     // Types the command line and presses "&Cria Processo".
@@ -77,33 +76,24 @@ protected:
         return txt();
     }
 
-    DWORD ChildPid(const std::string& report) { return std::strtoul(report.c_str(), nullptr, 10); }
-
-    bool IsRunning(DWORD pid) {
-        HANDLE h = OpenProcess(SYNCHRONIZE, FALSE, pid);
-        if (!h) return false;
-        bool running = WaitForSingleObject(h, 0) == WAIT_TIMEOUT;
-        CloseHandle(h);
-        return running;
-    }
-
     ScratchFolder probe;
+    EndSignal ends;
     std::unique_ptr<DialogProcess> app;
 };
 
 }  // namespace
 
 TEST(VorlamTemplate, ControlsInTabOrder) {
-    ResourceFile file(BuildFolder() + "\\Vorlam.exe");
-    DialogTemplate t = ParseDialogTemplate(file.Bytes(RT_DIALOG, MAKEINTRESOURCEA(102)));
+    ResourceFile file(ExePath(kName));
+    DialogTemplate t = ParseDialogTemplate(file.MainDialogBytes());
     const DWORD child = WS_CHILD | WS_VISIBLE;
     const DWORD button = child | WS_TABSTOP | BS_PUSHBUTTON;
     const std::vector<ExpectedItem> expected = {
         {-1, L"Static", "Processo:", 19, 19, 32, 11, child | WS_GROUP | SS_LEFT},
-        {1000, L"Edit", "", 63, 18, 217, 12, child | WS_BORDER | WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL},
-        {1001, L"Button", "&Cria Processo", 51, 45, 63, 14, button},
-        {1002, L"Button", "&Termina Processo", 120, 45, 63, 14, button},
-        {1003, L"Button", "&Espera Processo Terminar", 189, 45, 88, 14, button},
+        {kCommandLine, L"Edit", "", 63, 18, 217, 12, child | WS_BORDER | WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL},
+        {kCreate, L"Button", "&Cria Processo", 51, 45, 63, 14, button},
+        {kTerminate, L"Button", "&Termina Processo", 120, 45, 63, 14, button},
+        {kWait, L"Button", "&Espera Processo Terminar", 189, 45, 88, 14, button},
     };
     EXPECT_EQ(TemplateDifferences(t, expected), std::vector<std::string>{});
 }
@@ -160,7 +150,7 @@ TEST_F(Vorlam, CreateFailuresShowTheSystemsNumber) {
     for (const Case& c : cases) {
         ClearCommandLine();
         Create(c.commandLine);
-        EXPECT_EQ(app->TakeBox(), FailureText("Erro ao criar processo", CreateProcessError(c.commandLine)))
+        EXPECT_EQ(app->TakeBox(), FailureText(kCreateFailed, CreateProcessError(c.commandLine)))
             << "'" << c.commandLine << "'";
     }
     EXPECT_TRUE(Reports(0).empty());
@@ -175,9 +165,9 @@ TEST_F(Vorlam, TerminateAndWaitBeforeAnyCreateAreRefused) {
     DWORD waitError = GetLastError();
 
     ASSERT_TRUE(app->Click(kTerminate));
-    EXPECT_EQ(app->TakeBox(), FailureText("Erro ao tentar terminar processo", terminateError));
+    EXPECT_EQ(app->TakeBox(), FailureText(kTerminateFailed, terminateError));
     ASSERT_TRUE(app->Click(kWait));
-    EXPECT_EQ(app->TakeBox(), FailureText("Erro ao tentar esperar pelo t\xE9rmino do processo", waitError));
+    EXPECT_EQ(app->TakeBox(), FailureText(kWaitFailed, waitError));
     EXPECT_TRUE(app->Answers());
 }
 
@@ -185,20 +175,17 @@ TEST_F(Vorlam, WaitAfterTheChildEndedShowsEndedAtOnce) {
     Create(Helper("echo_cmdline"));
     auto reports = Reports(1);
     ASSERT_EQ(reports.size(), 1u);
-    ASSERT_TRUE(WaitUntil([&] { return !IsRunning(ChildPid(reports[0])); }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return !IsRunning(PidOfReport(reports[0])); }, 10000));
     DWORD clicked = GetTickCount();
     ASSERT_TRUE(app->Click(kWait));
-    HWND box = nullptr;
-    WaitUntil([&] { return (box = app->WaitForBox(0)) != nullptr; }, 5000, 2);
-    DWORD after = GetTickCount() - clicked;
+    DWORD missingAt = 0, seenBy = 0;
+    HWND box = WatchForBox(*app, clicked, &missingAt, &seenBy);
     ASSERT_TRUE(box);
-    EXPECT_LE(after, kPromptMs) << "the box came " << after << " ms after the click";
-    RecordProperty("boxAfterMs", static_cast<int>(after));
-    EXPECT_EQ(app->BoxText(box), kEnded);
+    EXPECT_LE(missingAt, kPromptMs) << "the box was still missing " << missingAt << " ms after the click";
+    RecordProperty("boxAfterMs", static_cast<int>(seenBy));
+    EXPECT_EQ(app->BoxText(box), kEndedText);
     EXPECT_EQ(app->BoxButtons(box), std::vector<int>{IDOK});
-    wchar_t title[64] = L"";
-    GetWindowTextW(box, title, 64);
-    EXPECT_STREQ(title, L"Vorlam");
+    EXPECT_EQ(WindowText(box), From1252(kName));
     EXPECT_EQ(GetWindow(box, GW_OWNER), app->Dialog());
     EXPECT_FALSE(IsWindowEnabled(app->Dialog()));  // modal to the dialog
     app->PressOk(box);
@@ -209,17 +196,16 @@ TEST_F(Vorlam, TerminateThenWaitEndsTheChildWithCodeZero) {
     Create(Helper("exit_after") + " 60000 7");
     auto reports = Reports(1);
     ASSERT_EQ(reports.size(), 1u);
-    HANDLE child = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, ChildPid(reports[0]));
+    OwnedHandle child = OpenProcessById(PidOfReport(reports[0]), SYNCHRONIZE | PROCESS_QUERY_INFORMATION);
     ASSERT_TRUE(child);
     ASSERT_TRUE(app->Click(kTerminate));
-    EXPECT_EQ(WaitForSingleObject(child, 10000), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(child.Get(), 10000), WAIT_OBJECT_0);
     DWORD code = 99;
-    GetExitCodeProcess(child, &code);
+    GetExitCodeProcess(child.Get(), &code);
     EXPECT_EQ(code, 0u);
-    CloseHandle(child);
     EXPECT_TRUE(app->Boxes().empty());
     ASSERT_TRUE(app->Click(kWait));
-    EXPECT_EQ(app->TakeBox(), kEnded);
+    EXPECT_EQ(app->TakeBox(), kEndedText);
 }
 
 namespace {
@@ -239,7 +225,7 @@ std::wstring TerminateOfAnEndedChild(const std::string& line) {
     DWORD againError = GetLastError();
     CloseHandle(own.hProcess);
     CloseHandle(own.hThread);
-    return again ? L"" : FailureText("Erro ao tentar terminar processo", againError);
+    return again ? L"" : FailureText(kTerminateFailed, againError);
 }
 
 }  // namespace
@@ -263,9 +249,9 @@ TEST_F(Vorlam, AfterAWaitTheChildIsStillReachedByWaitAndTerminate) {
     Create(Helper("exit_after") + " 300 0");
     ASSERT_EQ(Reports(1).size(), 1u);
     ASSERT_TRUE(app->Click(kWait));
-    EXPECT_EQ(app->TakeBox(), kEnded);
+    EXPECT_EQ(app->TakeBox(), kEndedText);
     ASSERT_TRUE(app->Click(kWait));
-    EXPECT_EQ(app->TakeBox(), kEnded) << "the second wait";
+    EXPECT_EQ(app->TakeBox(), kEndedText) << "the second wait";
     ASSERT_TRUE(app->Click(kTerminate));
     EXPECT_EQ(app->TakeBox(1500), expected) << "the terminate after the waits";
 }
@@ -280,10 +266,10 @@ TEST_F(Vorlam, TwoCreatesInARowActOnTheSecondOnly) {
     ASSERT_EQ(both.size(), 2u);
     std::string second = both[0] == first[0] ? both[1] : both[0];
     ASSERT_TRUE(app->Click(kTerminate));
-    EXPECT_TRUE(WaitUntil([&] { return !IsRunning(ChildPid(second)); }, 10000));
+    EXPECT_TRUE(WaitUntil([&] { return !IsRunning(PidOfReport(second)); }, 10000));
     ASSERT_TRUE(app->Click(kWait));
-    EXPECT_EQ(app->TakeBox(), kEnded);
-    EXPECT_TRUE(IsRunning(ChildPid(first[0])));
+    EXPECT_EQ(app->TakeBox(), kEndedText);
+    EXPECT_TRUE(IsRunning(PidOfReport(first[0])));
 }
 
 TEST_F(Vorlam, WaitPollsWithoutAnsweringUntilTheChildEnds) {
@@ -292,26 +278,27 @@ TEST_F(Vorlam, WaitPollsWithoutAnsweringUntilTheChildEnds) {
     } cases[] = {{"3"}, {"259"}};  // 259 is also the code that means "still running"
     for (const Case& c : cases) {
         ClearCommandLine();
-        for (auto& f : probe.Files()) DeleteFileA((probe.Path() + "\\" + f).c_str());
-        Create(Helper("exit_after") + " 1500 " + c.code);
+        probe.Clear();
+        // The child runs until the test lets it end, by itself, with its code.
+        Create(Helper("exit_after") + " 60000 " + c.code);
         auto reports = Reports(1);
         ASSERT_EQ(reports.size(), 1u);
-        HANDLE child = OpenProcess(SYNCHRONIZE, FALSE, ChildPid(reports[0]));
+        OwnedHandle child = OpenProcessById(PidOfReport(reports[0]), SYNCHRONIZE);
         ASSERT_TRUE(child);
         ASSERT_TRUE(app->Click(kWait));
-        Sleep(300);
+        ASSERT_TRUE(WaitUntil([&] { return !app->Answers(100); }, 5000)) << c.code << ": the wait did not start";
         EXPECT_FALSE(app->Answers(300)) << "the wait is a busy poll on the dialog's thread";
         EXPECT_EQ(app->WaitForBox(0), nullptr) << "the box came before the child ended";
-        ASSERT_EQ(WaitForSingleObject(child, 15000), WAIT_OBJECT_0) << c.code;
+        ends.EndOne();
+        ASSERT_EQ(WaitForSingleObject(child.Get(), 15000), WAIT_OBJECT_0) << c.code;
         DWORD ended = GetTickCount();
-        CloseHandle(child);
-        HWND box = nullptr;
-        WaitUntil([&] { return (box = app->WaitForBox(0)) != nullptr; }, 5000, 2);
-        DWORD after = GetTickCount() - ended;
+        DWORD missingAt = 0, seenBy = 0;
+        HWND box = WatchForBox(*app, ended, &missingAt, &seenBy);
         ASSERT_TRUE(box) << c.code;
-        EXPECT_LE(after, kPromptMs) << c.code << ": the box came " << after << " ms after the child's end";
-        RecordProperty(std::string("boxAfterEndMs") + c.code, static_cast<int>(after));
-        EXPECT_EQ(app->BoxText(box), kEnded);
+        EXPECT_LE(missingAt, kPromptMs) << c.code << ": the box was still missing " << missingAt
+                                        << " ms after the child's end";
+        RecordProperty(std::string("boxAfterEndMs") + c.code, static_cast<int>(seenBy));
+        EXPECT_EQ(app->BoxText(box), kEndedText);
         app->PressOk(box);
     }
 }
@@ -324,26 +311,17 @@ TEST_F(Vorlam, HelpCommandShowsNothingAndKeepsTheDialog) {
 }
 
 TEST(VorlamClosing, EachWayEndsTheProgramAndEnterStartsNothing) {
-    struct Case {
-        const char* way;
-        void (*close)(DialogProcess&);
-    } cases[] = {
-        {"Escape", [](DialogProcess& a) { a.PressKey(VK_ESCAPE, a.Item(kCommandLine)); }},
-        {"Alt+F4", [](DialogProcess& a) { a.PressAltF4(a.Item(kCommandLine)); }},
-        {"Close command", [](DialogProcess& a) { a.CloseCommand(); }},
-        {"Enter in the field", [](DialogProcess& a) { a.PressKey(VK_RETURN, a.Item(kCommandLine)); }},
-    };
-    for (const Case& c : cases) {
+    for (const CloseWay& way : kCloseWays) {
         ScratchFolder probe;
-        DialogProcess app("Vorlam.exe", "Vorlam", {{"PROBE_DIR", probe.Path()}});
-        ASSERT_TRUE(app.Dialog()) << c.way;
+        DialogProcess app(ExePath(kName), kName, {{"PROBE_DIR", probe.Path()}});
+        ASSERT_TRUE(app.Dialog()) << way.name;
         ASSERT_TRUE(app.Type(kCommandLine, Helper("echo_cmdline") + " must not start"));
-        c.close(app);
+        CloseDialog(app, way, app.Item(kCommandLine));
         DWORD code = 1;
-        EXPECT_TRUE(app.WaitForExit(5000, &code)) << c.way;
-        EXPECT_EQ(code, 0u) << c.way;
+        EXPECT_TRUE(app.WaitForExit(5000, &code)) << way.name;
+        EXPECT_EQ(code, 0u) << way.name;
         Sleep(200);
-        EXPECT_TRUE(probe.Files().empty()) << c.way;
+        EXPECT_TRUE(probe.Files().empty()) << way.name;
     }
 }
 
@@ -354,7 +332,7 @@ TEST_F(Vorlam, RunningChildSurvivesTheProgramsEnd) {
     app->PressKey(VK_ESCAPE, app->Item(kCommandLine));
     ASSERT_TRUE(app->WaitForExit(5000));
     Sleep(300);
-    EXPECT_TRUE(IsRunning(ChildPid(reports[0])));
+    EXPECT_TRUE(IsRunning(PidOfReport(reports[0])));
 }
 
 // The title is the file's name without its last extension only.
@@ -364,18 +342,15 @@ TEST(VorlamRenamed, BoxTitleIsTheFilesNewName) {
         const wchar_t* title;
     } cases[] = {{"Renamed Launcher.exe", L"Renamed Launcher"}, {"Vorlam.v2.exe", L"Vorlam.v2"}};
     for (const Case& c : cases) {
-        std::string copy = BuildFolder() + "\\" + c.file;
-        ASSERT_TRUE(CopyFileA((BuildFolder() + "\\Vorlam.exe").c_str(), copy.c_str(), FALSE)) << c.file;
-        {
-            DialogProcess app(copy, "Vorlam");
-            ASSERT_TRUE(app.Dialog()) << c.file;
-            ASSERT_TRUE(app.Click(kWait));
-            HWND box = app.WaitForBox(5000);
-            ASSERT_TRUE(box) << c.file;
-            EXPECT_EQ(app.Text(box), c.title) << c.file;
-            app.PressOk(box);
-        }
-        DeleteFileA(copy.c_str());
+        CopiedFile copy(FromSystemCodePage(ExePath(kName)), FromSystemCodePage(BuildFolder() + "\\" + c.file));
+        ASSERT_TRUE(copy.Made()) << c.file;
+        DialogProcess app(copy.Path(), kName);
+        ASSERT_TRUE(app.Dialog()) << c.file;
+        ASSERT_TRUE(app.Click(kWait));
+        HWND box = app.WaitForBox(5000);
+        ASSERT_TRUE(box) << c.file;
+        EXPECT_EQ(WindowText(box), c.title) << c.file;
+        app.PressOk(box);
     }
 }
 
@@ -441,7 +416,7 @@ TEST_F(Vorlam, AnyTypedTextGivesTheRightChildOrTheExactBox) {
         ClearCommandLine();
         Create(line);
         if (!answer.starts) {
-            EXPECT_EQ(app->TakeBox(), FailureText("Erro ao criar processo", answer.error)) << "'" << line << "'";
+            EXPECT_EQ(app->TakeBox(), FailureText(kCreateFailed, answer.error)) << "'" << line << "'";
             continue;
         }
         EXPECT_EQ(app->WaitForBox(300), nullptr) << "'" << line << "'";

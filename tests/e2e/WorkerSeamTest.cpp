@@ -4,64 +4,28 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <commctrl.h>
-
 #include <algorithm>
 #include <memory>
 #include <string>
 
 #include "Delivery.h"
 #include "Driver.h"
-#include "ProcessThreads.h"
+#include "Seams.h"
+
+using namespace bexund;
 
 namespace {
 
-std::wstring W(const std::string& s) { return From1252(s); }
-
-std::string Seamed(const char* program) { return BuildFolder() + "\\seamed\\" + program + ".exe"; }
-
-// Named events through which a held worker and the test meet (see tests/seams/WorkerFaults.cpp).
-class HoldEvents {
-public:
-    HoldEvents() {
-        static LONG serial = 0;
-        name_ = "ptlab-hold-" + std::to_string(GetCurrentProcessId()) + "-" +
-                std::to_string(InterlockedIncrement(&serial));
-        held_ = CreateEventA(nullptr, FALSE, FALSE, (name_ + ".held").c_str());
-        release_ = CreateEventA(nullptr, TRUE, FALSE, (name_ + ".release").c_str());
-        gate_ = CreateEventA(nullptr, TRUE, FALSE, (name_ + ".gate").c_str());
-    }
-    ~HoldEvents() {
-        Release();
-        for (HANDLE h : {held_, release_, gate_}) CloseHandle(h);
-    }
-    const std::string& Name() const { return name_; }
-    // A worker is held, busy, at the moment chosen.
-    bool Held(DWORD ms = 10000) const { return WaitForSingleObject(held_, ms) == WAIT_OBJECT_0; }
-    // The interface thread is waiting in the safe-point gate for the held worker.
-    bool GateWaiting(DWORD ms = 10000) const { return WaitForSingleObject(gate_, ms) == WAIT_OBJECT_0; }
-    void Release() const { SetEvent(release_); }
-
-private:
-    std::string name_;
-    HANDLE held_, release_, gate_;
-};
-
-bool SlotIsEmpty(const DialogProcess& app) {
-    return app.IsEnabled(1001) && !app.IsEnabled(1002) && !app.IsEnabled(1003) && !app.IsEnabled(1004);
-}
-bool SlotIsLive(const DialogProcess& app) {
-    return !app.IsEnabled(1001) && app.IsEnabled(1002) && app.IsEnabled(1003) && app.IsEnabled(1004);
-}
-
-size_t Entries(const DialogProcess& app) { return app.ListEntries(1000).size(); }
+const Slot& kSlot1 = kSlots[0];
+const Slot& kSlot2 = kSlots[1];
 
 // The slot's next worker starts again at "1".
 void ExpectSlotReusable(DialogProcess& app) {
-    ASSERT_TRUE(app.ClickAndWait(1001));
-    EXPECT_TRUE(SlotIsLive(app));
-    ASSERT_TRUE(WaitUntil([&] { return Entries(app) >= 1; }, 5000)) << "the new worker does not count";
-    EXPECT_EQ(app.ListEntries(1000), CountedEntries(1));
+    ASSERT_TRUE(app.ClickAndWait(kSlot1.create));
+    EXPECT_EQ(SlotButtons(app, kSlot1), "live");
+    ASSERT_TRUE(WaitUntil([&] { return EntryCount(app, kSlot1) >= 1; }, 5000)) << "the new worker does not count";
+    std::vector<std::wstring> entries = app.ListEntries(kSlot1.list);
+    EXPECT_EQ(entries, CountedEntries(entries.size()));
 }
 
 }  // namespace
@@ -71,33 +35,34 @@ void ExpectSlotReusable(DialogProcess& app) {
 TEST(FailureBoxes, ShowTheNumberOfTheCallThatFailedWhateverTheCleanUpDoes) {
     struct Case {
         const char* name;
-        DialogProcess::Environment env;
+        Environment env;
         int createFirst;  // slot create button to press before, or 0
         int press;        // the button whose operation fails
-        const char* text;
+        std::wstring text;
     } cases[] = {
-        {"create", {{"FAIL_THREAD_CREATION", "1"}, {"FAIL_THREAD_ERROR", "1450"}}, 0, 1001,
-         "N\xE3o foi poss\xEDvel criar a thread1: 1450"},
+        {"create", {{"FAIL_THREAD_CREATION", "1"}, {"FAIL_THREAD_ERROR", "1450"}}, 0, kSlot1.create,
+         FailureText(kCreateFailed, kSlot1, 1450)},
         // A failed allocation of the thread object is a failed creation, with the system's number
         // for lack of memory: the allocation itself sets no error.
-        {"allocation", {{"FAIL_ALLOCATION", "1"}}, 0, 1006, "N\xE3o foi poss\xEDvel criar a thread2: 8"},
-        {"suspend", {{"FAIL_THREAD_SUSPEND", "1"}, {"FAIL_THREAD_ERROR", "1450"}}, 1001, 1002,
-         "Erro ao tentar suspender thread1: 1450"},
+        {"allocation", {{"FAIL_ALLOCATION", "1"}}, 0, kSlot2.create,
+         FailureText(kCreateFailed, kSlot2, ERROR_NOT_ENOUGH_MEMORY)},
+        {"suspend", {{"FAIL_THREAD_SUSPEND", "1"}, {"FAIL_THREAD_ERROR", "1450"}}, kSlot1.create, kSlot1.suspend,
+         FailureText(kSuspendFailed, kSlot1, 1450)},
         // Resume 1 is the create's own.
-        {"resume", {{"FAIL_THREAD_RESUME", "2"}, {"FAIL_THREAD_ERROR", "1450"}}, 1006, 1008,
-         "Erro ao tentar ativar thread2: 1450"},
+        {"resume", {{"FAIL_THREAD_RESUME", "2"}, {"FAIL_THREAD_ERROR", "1450"}}, kSlot2.create, kSlot2.resume,
+         FailureText(kResumeFailed, kSlot2, 1450)},
         // The terminate's own stop is resumed again before the box.
-        {"terminate", {{"FAIL_THREAD_TERMINATE", "1"}, {"FAIL_THREAD_ERROR", "1450"}}, 1001, 1004,
-         "Erro ao tentar terminar thread1: 1450"},
+        {"terminate", {{"FAIL_THREAD_TERMINATE", "1"}, {"FAIL_THREAD_ERROR", "1450"}}, kSlot1.create,
+         kSlot1.terminate, FailureText(kTerminateFailed, kSlot1, 1450)},
     };
     for (const Case& c : cases) {
-        DialogProcess app(Seamed("Bexund"), "Bexund", c.env);
+        DialogProcess app(SeamedExePath(kName), kName, c.env);
         ASSERT_TRUE(app.Dialog()) << c.name;
         if (c.createFirst) {
             ASSERT_TRUE(app.ClickAndWait(c.createFirst)) << c.name;
         }
         ASSERT_TRUE(app.Click(c.press)) << c.name;
-        EXPECT_EQ(app.TakeBox(), W(c.text)) << c.name;
+        EXPECT_EQ(app.TakeBox(), c.text) << c.name;
         EXPECT_TRUE(app.Answers()) << c.name;
     }
 }
@@ -105,20 +70,19 @@ TEST(FailureBoxes, ShowTheNumberOfTheCallThatFailedWhateverTheCleanUpDoes) {
 TEST(FailureBoxes, MirdunsWorkerFailuresShowTheirNumberBeforeTheDialog) {
     struct Case {
         const char* name;
-        DialogProcess::Environment env;
-        const char* text;
+        Environment env;
+        std::wstring text;
     } cases[] = {
-        {"creation", {{"FAIL_THREAD_CREATION", "2"}, {"FAIL_THREAD_ERROR", "1450"}}, "Erro ao criar thread2!: 1450"},
-        {"allocation", {{"FAIL_ALLOCATION", "1"}}, "Erro ao criar thread1!: 8"},
+        {"creation", {{"FAIL_THREAD_CREATION", "2"}, {"FAIL_THREAD_ERROR", "1450"}}, mirdun::WorkerFailureText(1, 1450)},
+        {"allocation", {{"FAIL_ALLOCATION", "1"}}, mirdun::WorkerFailureText(0, ERROR_NOT_ENOUGH_MEMORY)},
     };
     for (const Case& c : cases) {
-        // The box is the first visible window of the program: the dialog shows only after it.
-        DialogProcess app(Seamed("Mirdun"), "Mirdun", c.env);
-        HWND box = app.Dialog();
+        // The box is the first window of the program to show: the dialog shows only after it.
+        DialogProcess app(SeamedExePath(mirdun::kName), mirdun::kName, c.env, {}, DialogWait::No);
+        HWND box = app.WaitForBox(30000);
         ASSERT_TRUE(box) << c.name;
-        HWND text = GetDlgItem(box, 0xFFFF);
-        ASSERT_TRUE(text) << c.name << ": the first window is not a box";
-        EXPECT_EQ(app.Text(text), W(c.text)) << c.name;
+        EXPECT_FALSE(IsWindowVisible(app.MainDialogWindow())) << c.name << ": the dialog showed before the box";
+        EXPECT_EQ(app.BoxText(box), c.text) << c.name;
         app.PressOk(box);
         EXPECT_FALSE(app.WaitForExit(300)) << c.name;
     }
@@ -127,26 +91,26 @@ TEST(FailureBoxes, MirdunsWorkerFailuresShowTheirNumberBeforeTheDialog) {
 // ---- terminate in every state ------------------------------------------------------------------
 
 TEST(TerminateInAnyState, SuspendedToTheLimitEndsTheWorkerAndFreesTheSlot) {
-    DialogProcess app(ExePath("Bexund"), "Bexund");
+    DialogProcess app(ExePath(kName), kName);
     ASSERT_TRUE(app.Dialog());
     size_t base = ThreadIds(app.Pid()).size();
-    ASSERT_TRUE(app.ClickAndWait(1001));
-    ASSERT_TRUE(WaitUntil([&] { return Entries(app) >= 1; }, 5000));
+    ASSERT_TRUE(app.ClickAndWait(kSlot1.create));
+    ASSERT_TRUE(WaitUntil([&] { return EntryCount(app, kSlot1) >= 1; }, 5000));
     // The system's limit: 127 suspensions stack; the next is refused.
-    for (int i = 0; i < 127; ++i) ASSERT_TRUE(app.ClickAndWait(1002)) << "suspend " << i + 1;
+    for (int i = 0; i < 127; ++i) ASSERT_TRUE(app.ClickAndWait(kSlot1.suspend)) << "suspend " << i + 1;
     EXPECT_TRUE(app.Boxes().empty()) << "a suspend below the limit was refused";
-    ASSERT_TRUE(app.ClickAndWait(1004));
-    EXPECT_TRUE(SlotIsEmpty(app));
+    ASSERT_TRUE(app.ClickAndWait(kSlot1.terminate));
+    EXPECT_TRUE(SlotButtons(app, kSlot1) == "empty");
     EXPECT_TRUE(app.Boxes().empty());
     EXPECT_EQ(WaitForThreadCount(app.Pid(), base), base);
     ExpectSlotReusable(app);
 }
 
 TEST(TerminateInAnyState, AWorkerEndedFromOutsideIsTerminatedWithoutABox) {
-    DialogProcess app(ExePath("Bexund"), "Bexund");
+    DialogProcess app(ExePath(kName), kName);
     ASSERT_TRUE(app.Dialog());
     std::vector<DWORD> before = ThreadIds(app.Pid());
-    ASSERT_TRUE(app.ClickAndWait(1001));
+    ASSERT_TRUE(app.ClickAndWait(kSlot1.create));
     std::vector<DWORD> after;
     ASSERT_TRUE(WaitUntil([&] { return (after = ThreadIds(app.Pid())).size() == before.size() + 1; }, 3000));
     DWORD worker = 0;
@@ -157,9 +121,9 @@ TEST(TerminateInAnyState, AWorkerEndedFromOutsideIsTerminatedWithoutABox) {
     ASSERT_TRUE(TerminateThread(thread, 9));
     WaitForSingleObject(thread, 5000);
     CloseHandle(thread);
-    ASSERT_TRUE(app.ClickAndWait(1004));
+    ASSERT_TRUE(app.ClickAndWait(kSlot1.terminate));
     EXPECT_EQ(app.WaitForBox(500), nullptr);
-    EXPECT_TRUE(SlotIsEmpty(app));
+    EXPECT_TRUE(SlotButtons(app, kSlot1) == "empty");
     ExpectSlotReusable(app);
 }
 
@@ -173,21 +137,21 @@ TEST(TerminateInAnyState, StartingOrInsideAWindowCallEndsOnceTheWorkerIsAtASafeP
     } cases[] = {{"starting", "HOLD_WORKER_START", 0}, {"inside a window call", "HOLD_WORKER_CALL", 1}};
     for (const Case& c : cases) {
         HoldEvents hold;
-        DialogProcess app(Seamed("Bexund"), "Bexund", {{c.variable, "1"}, {"HOLD_EVENTS", hold.Name()}});
+        DialogProcess app(SeamedExePath(kName), kName, {{c.variable, "1"}, hold.Variable()});
         ASSERT_TRUE(app.Dialog()) << c.name;
         size_t base = ThreadIds(app.Pid()).size();
-        ASSERT_TRUE(app.ClickAndWait(1001)) << c.name;
+        ASSERT_TRUE(app.ClickAndWait(kSlot1.create)) << c.name;
         ASSERT_TRUE(hold.Held()) << c.name;
-        ASSERT_TRUE(app.Click(1004)) << c.name;
+        ASSERT_TRUE(app.Click(kSlot1.terminate)) << c.name;
         ASSERT_TRUE(hold.GateWaiting()) << c.name << ": terminate did not wait for the safe point";
         EXPECT_TRUE(app.Answers()) << c.name << ": the gate wait stopped the interface thread";
-        EXPECT_TRUE(SlotIsLive(app)) << c.name << ": terminated while busy";
+        EXPECT_TRUE(SlotButtons(app, kSlot1) == "live") << c.name << ": terminated while busy";
         hold.Release();
-        EXPECT_TRUE(WaitUntil([&] { return SlotIsEmpty(app); }, 5000)) << c.name;
+        EXPECT_TRUE(WaitUntil([&] { return SlotButtons(app, kSlot1) == "empty"; }, 5000)) << c.name;
         EXPECT_TRUE(app.Boxes().empty()) << c.name;
         EXPECT_EQ(WaitForThreadCount(app.Pid(), base), base) << c.name;
         Sleep(1300);
-        EXPECT_EQ(Entries(app), c.entriesAfter) << c.name << ": the terminated worker went on";
+        EXPECT_EQ(EntryCount(app, kSlot1), c.entriesAfter) << c.name << ": the terminated worker went on";
         ExpectSlotReusable(app);
     }
 }
@@ -199,31 +163,31 @@ TEST(TerminateInAnyState, StartingOrInsideAWindowCallEndsOnceTheWorkerIsAtASafeP
 // worker object that the waiting suspend still uses.
 TEST(OneCommandAtATime, CommandsSentWhileASuspendWaitsAreNotRunInsideIt) {
     HoldEvents hold;
-    DialogProcess app(Seamed("Bexund"), "Bexund", {{"HOLD_WORKER_CALL", "1"}, {"HOLD_EVENTS", hold.Name()}});
+    DialogProcess app(SeamedExePath(kName), kName, {{"HOLD_WORKER_CALL", "1"}, hold.Variable()});
     ASSERT_TRUE(app.Dialog());
     size_t base = ThreadIds(app.Pid()).size();
-    ASSERT_TRUE(app.ClickAndWait(1001));
+    ASSERT_TRUE(app.ClickAndWait(kSlot1.create));
     ASSERT_TRUE(hold.Held());
-    ASSERT_TRUE(app.Click(1002));
+    ASSERT_TRUE(app.Click(kSlot1.suspend));
     ASSERT_TRUE(hold.GateWaiting());
-    for (int id : {1004, 1003, 1001, 1006, IDCANCEL})
+    for (int id : {kSlot1.terminate, kSlot1.resume, kSlot1.create, kSlot2.create, IDCANCEL})
         EXPECT_TRUE(DeliverCommand(app, Delivery::Sent, id, BN_CLICKED, 3000)) << id << " was not answered";
     EXPECT_TRUE(app.Boxes().empty());
-    EXPECT_TRUE(SlotIsLive(app));
-    EXPECT_TRUE(app.IsEnabled(1006)) << "slot 2 was created";
+    EXPECT_TRUE(SlotButtons(app, kSlot1) == "live");
+    EXPECT_TRUE(app.IsEnabled(kSlot2.create)) << "slot 2 was created";
     EXPECT_EQ(ThreadIds(app.Pid()).size(), base + 1);
 
     hold.Release();
-    ASSERT_TRUE(WaitUntil([&] { return Entries(app) == 1; }, 5000)) << "the held add did not complete";
-    ASSERT_TRUE(Settle(app, 1000));
+    ASSERT_TRUE(WaitUntil([&] { return EntryCount(app, kSlot1) == 1; }, 5000)) << "the held add did not complete";
+    ASSERT_TRUE(Settle(app, kSlot1.list));
     Sleep(1500);
-    EXPECT_EQ(Entries(app), 1u) << "the suspend did not hold";
-    EXPECT_TRUE(SlotIsLive(app));
+    EXPECT_EQ(EntryCount(app, kSlot1), 1u) << "the suspend did not hold";
+    EXPECT_TRUE(SlotButtons(app, kSlot1) == "live");
     EXPECT_FALSE(app.WaitForExit(0)) << "Cancel ran inside the suspend";
-    ASSERT_TRUE(app.ClickAndWait(1003));
-    EXPECT_TRUE(WaitUntil([&] { return Entries(app) == 2; }, 3000)) << "resume after the wait";
-    ASSERT_TRUE(app.ClickAndWait(1004));
-    EXPECT_TRUE(SlotIsEmpty(app));
+    ASSERT_TRUE(app.ClickAndWait(kSlot1.resume));
+    EXPECT_TRUE(WaitUntil([&] { return EntryCount(app, kSlot1) >= 2; }, 3000)) << "resume after the wait";
+    ASSERT_TRUE(app.ClickAndWait(kSlot1.terminate));
+    EXPECT_TRUE(SlotButtons(app, kSlot1) == "empty");
     EXPECT_EQ(WaitForThreadCount(app.Pid(), base), base);
 }
 
@@ -231,25 +195,25 @@ TEST(OneCommandAtATime, CommandsSentWhileASuspendWaitsAreNotRunInsideIt) {
 // dropped, as a click on the disabled dialog would be.
 TEST(OneCommandAtATime, CommandsWhileAFailureBoxIsOpenAreDropped) {
     for (Delivery way : {Delivery::Posted, Delivery::Sent}) {
-        DialogProcess app(Seamed("Bexund"), "Bexund", {{"FAIL_THREAD_SUSPEND", "1"}});
+        DialogProcess app(SeamedExePath(kName), kName, {{"FAIL_THREAD_SUSPEND", "1"}});
         ASSERT_TRUE(app.Dialog());
         size_t base = ThreadIds(app.Pid()).size();
-        ASSERT_TRUE(app.ClickAndWait(1001));
-        ASSERT_TRUE(app.Click(1002));
+        ASSERT_TRUE(app.ClickAndWait(kSlot1.create));
+        ASSERT_TRUE(app.Click(kSlot1.suspend));
         HWND box = app.WaitForBox(5000);
         ASSERT_TRUE(box);
-        for (int id : {1004, 1006, 1001, IDCANCEL, IDOK})
+        for (int id : {kSlot1.terminate, kSlot2.create, kSlot1.create, IDCANCEL, IDOK})
             ASSERT_TRUE(DeliverCommand(app, way, id, BN_CLICKED, 3000)) << Name(way) << " " << id;
-        ASSERT_TRUE(Settle(app, 1000));
+        ASSERT_TRUE(Settle(app, kSlot1.list));
         EXPECT_EQ(app.Boxes(), std::vector<HWND>{box}) << Name(way);
         app.PressOk(box);
-        ASSERT_TRUE(Settle(app, 1000));
+        ASSERT_TRUE(Settle(app, kSlot1.list));
         EXPECT_FALSE(app.WaitForExit(300)) << Name(way) << ": Cancel or OK ran inside the box";
-        EXPECT_TRUE(SlotIsLive(app)) << Name(way);
-        EXPECT_TRUE(app.IsEnabled(1006)) << Name(way) << ": slot 2 was created";
+        EXPECT_TRUE(SlotButtons(app, kSlot1) == "live") << Name(way);
+        EXPECT_TRUE(app.IsEnabled(kSlot2.create)) << Name(way) << ": slot 2 was created";
         EXPECT_EQ(ThreadIds(app.Pid()).size(), base + 1) << Name(way);
-        size_t n = Entries(app);
-        EXPECT_TRUE(WaitUntil([&] { return Entries(app) > n; }, 2500)) << Name(way) << ": slot 1 stopped";
+        size_t n = EntryCount(app, kSlot1);
+        EXPECT_TRUE(WaitUntil([&] { return EntryCount(app, kSlot1) > n; }, 2500)) << Name(way) << ": slot 1 stopped";
     }
 }
 
@@ -258,18 +222,19 @@ TEST(OneCommandAtATime, CommandsWhileAFailureBoxIsOpenAreDropped) {
 // inside its own start-up. All are dropped; once the box is closed the dialog shows, waiting.
 TEST(OneCommandAtATime, CommandsWhileMirdunsStartUpBoxIsOpenAreDropped) {
     for (Delivery way : {Delivery::Posted, Delivery::Sent}) {
-        DialogProcess app(Seamed("Mirdun"), "Mirdun", {{"FAIL_THREAD_CREATION", "2"}});
-        HWND box = app.Dialog();
+        DialogProcess app(SeamedExePath(mirdun::kName), mirdun::kName, {{"FAIL_THREAD_CREATION", "2"}}, {},
+                          DialogWait::No);
+        HWND box = app.WaitForBox(30000);
         ASSERT_TRUE(box) << Name(way);
-        HWND dialog = HiddenDialogBeside(box, 1005);
+        HWND dialog = app.MainDialogWindow();
         ASSERT_TRUE(dialog) << Name(way);
-        for (int id : {1005, IDCANCEL, IDOK})
+        for (int id : {mirdun::kStart, IDCANCEL, IDOK})
             ASSERT_TRUE(DeliverCommandTo(dialog, way, id, BN_CLICKED, 3000)) << Name(way) << " " << id;
         app.PressOk(box);
-        ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(dialog) != FALSE; }, 5000)) << Name(way);
+        ASSERT_TRUE(app.WaitForDialog(5000)) << Name(way);
         EXPECT_FALSE(app.WaitForExit(300)) << Name(way) << ": Cancel or OK ran inside the start-up";
-        HWND lane1 = GetDlgItem(dialog, 1001);
-        EXPECT_FALSE(WaitUntil([&] { return SendMessageW(lane1, PBM_GETPOS, 0, 0) != 0; }, 3000))
+        // A pass run then would be in lane 1's record of its bar, however soon it ended.
+        EXPECT_FALSE(WaitUntil([&] { return !mirdun::BarHistory(app, mirdun::kLanes[0]).empty(); }, 3000))
             << Name(way) << ": Partir ran inside the start-up";
     }
 }

@@ -39,7 +39,7 @@ TEST(UnpackedArchive, HoldsTheProgramsThePagesInBothLanguagesAndTheirPictures) {
 TEST(UnpackedArchive, EachProgramStartsFromItAndEnds) {
     std::wstring folder = ArchiveFolder();
     ASSERT_FALSE(folder.empty());
-    for (const char* name : {"Vorlam", "Bexund", "Mirdun"}) {
+    for (const char* name : kProgramNames) {
         std::wstring exe = folder + L"\\" + std::wstring(name, name + strlen(name)) + L".exe";
         DialogProcess app(exe, name);
         ASSERT_TRUE(app.Dialog()) << name << " showed no dialog";

@@ -8,6 +8,7 @@
 
 #include "InitialListData.h"
 #include "PriorityTables.h"
+#include "resource.h"
 
 namespace {
 
@@ -97,13 +98,13 @@ TEST(PriorityTables, AgreeWithTheEntriesOfEachList) {
     std::vector<std::string> classTexts, levelTexts;
     for (const PriorityClassRow& row : PriorityClassTable) classTexts.push_back(row.text);
     for (const ThreadPriorityRow& row : ThreadPriorityTable) levelTexts.push_back(row.text);
-    EXPECT_EQ(texts[1000], classTexts);
-    EXPECT_EQ(texts[1002], levelTexts);
-    EXPECT_EQ(texts[1004], levelTexts);
+    EXPECT_EQ(texts[IDC_PRIORITY_CLASS], classTexts);
+    EXPECT_EQ(texts[IDC_LANE1_PRIORITY], levelTexts);
+    EXPECT_EQ(texts[IDC_LANE2_PRIORITY], levelTexts);
 }
 
 TEST(PriorityTables, ShowSelectsTheValuesEntry) {
-    FilledList classes(1000);
+    FilledList classes(IDC_PRIORITY_CLASS);
     ASSERT_EQ(classes.Count(), 4);
     for (const ClassRow& row : kClassRows) {
         classes.Select(CB_ERR);
@@ -111,7 +112,7 @@ TEST(PriorityTables, ShowSelectsTheValuesEntry) {
         EXPECT_EQ(classes.Selection(), row.index) << row.priorityClass;
         EXPECT_EQ(classes.SelectedText(), PriorityClassTable[row.index].text);
     }
-    FilledList levels(1002);
+    FilledList levels(IDC_LANE1_PRIORITY);
     ASSERT_EQ(levels.Count(), 7);
     for (const LevelRow& row : kLevelRows) {
         levels.Select(CB_ERR);
@@ -122,7 +123,7 @@ TEST(PriorityTables, ShowSelectsTheValuesEntry) {
 }
 
 TEST(PriorityTables, ShowOfAValueInNoRowLeavesTheSelection) {
-    FilledList classes(1000), levels(1002);
+    FilledList classes(IDC_PRIORITY_CLASS), levels(IDC_LANE1_PRIORITY);
     for (int before : {CB_ERR, 1}) {
         for (DWORD value : kClassesInNoRow) {
             classes.Select(before);

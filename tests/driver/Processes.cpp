@@ -1,0 +1,200 @@
+#include "Processes.h"
+
+#include <tlhelp32.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "Text.h"
+#include "Wait.h"
+
+std::string BuildFolder() {
+    char path[MAX_PATH] = "";
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string s(path);
+    return s.substr(0, s.find_last_of("\\/"));
+}
+
+std::string ExePath(const std::string& name) { return BuildFolder() + "\\" + name + ".exe"; }
+
+std::string SeamedExePath(const std::string& name) { return BuildFolder() + "\\seamed\\" + name + ".exe"; }
+
+OwnedHandle::~OwnedHandle() {
+    if (handle_) CloseHandle(handle_);
+}
+
+OwnedHandle& OwnedHandle::operator=(OwnedHandle&& other) noexcept {
+    if (this != &other) {
+        if (handle_) CloseHandle(handle_);
+        handle_ = std::exchange(other.handle_, nullptr);
+    }
+    return *this;
+}
+
+OwnedHandle OpenProcessById(DWORD pid, DWORD access) { return OwnedHandle(OpenProcess(access, FALSE, pid)); }
+
+bool IsRunning(DWORD pid) {
+    OwnedHandle process = OpenProcessById(pid, SYNCHRONIZE);
+    return process && WaitForSingleObject(process.Get(), 0) == WAIT_TIMEOUT;
+}
+
+void EndProcess(DWORD pid) {
+    if (OwnedHandle process = OpenProcessById(pid, PROCESS_TERMINATE)) TerminateProcess(process.Get(), 0);
+}
+
+namespace {
+
+// This process's environment with the extra variables set, as an ANSI block: the variables the
+// tests set are plain ASCII.
+std::string EnvironmentBlock(const Environment& extra) {
+    std::string block;
+    if (char* env = GetEnvironmentStringsA()) {
+        for (char* p = env; *p; p += strlen(p) + 1) {
+            std::string entry(p);
+            bool replaced = std::any_of(extra.begin(), extra.end(), [&](const auto& kv) {
+                return _strnicmp(entry.c_str(), (kv.first + "=").c_str(), kv.first.size() + 1) == 0;
+            });
+            if (!replaced) block += entry + '\0';
+        }
+        FreeEnvironmentStringsA(env);
+    }
+    for (const auto& [name, value] : extra) block.append(name).append(1, '=').append(value).append(1, '\0');
+    block += '\0';
+    return block;
+}
+
+}  // namespace
+
+ChildProcess Launch(const std::wstring& path, const Environment& extra, const LaunchOptions& options) {
+    ChildProcess child;
+    std::string block = EnvironmentBlock(extra);
+    std::wstring commandLine = L"\"" + path + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    if (!CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, block.data(),
+                        nullptr, &startup, &child.info_))
+        child.info_ = {};
+    if (!child.Started()) return child;
+    if (options.priorityClass) SetPriorityClass(child.info_.hProcess, options.priorityClass);
+    if (!options.suspended) child.Resume();
+    return child;
+}
+
+int RunConsole(const std::string& commandLine, std::string* output, DWORD timeoutMs) {
+    output->clear();
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE readEnd = nullptr, writeEnd = nullptr;
+    if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return -1;
+    OwnedHandle reader(readEnd);
+    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = startup.hStdError = writeEnd;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    PROCESS_INFORMATION info{};
+    std::string line = commandLine;
+    BOOL started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr,
+                                  &startup, &info);
+    CloseHandle(writeEnd);  // the child's copy alone keeps the pipe open: its end is the reader's end
+    if (!started) return -1;
+    OwnedHandle process(info.hProcess), thread(info.hThread);
+    char buf[4096];
+    DWORD got = 0;
+    while (ReadFile(readEnd, buf, sizeof buf, &got, nullptr) && got) output->append(buf, got);
+    DWORD code = 0;
+    bool ended = WaitForSingleObject(info.hProcess, timeoutMs) == WAIT_OBJECT_0 && GetExitCodeProcess(info.hProcess, &code);
+    return ended ? static_cast<int>(code) : -1;
+}
+
+ChildProcess::~ChildProcess() { Release(); }
+
+ChildProcess::ChildProcess(ChildProcess&& other) noexcept : info_(std::exchange(other.info_, {})) {}
+
+ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
+    if (this != &other) {
+        Release();
+        info_ = std::exchange(other.info_, {});
+    }
+    return *this;
+}
+
+void ChildProcess::Release() {
+    if (!info_.hProcess) return;
+    if (Running()) {
+        TerminateProcess(info_.hProcess, 1);
+        WaitForSingleObject(info_.hProcess, 5000);
+    }
+    CloseHandle(info_.hProcess);
+    CloseHandle(info_.hThread);
+    info_ = {};
+}
+
+bool ChildProcess::Running() const { return WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT; }
+
+void ChildProcess::Resume() const { ResumeThread(info_.hThread); }
+
+bool ChildProcess::WaitForExit(DWORD timeoutMs, DWORD* code) const {
+    if (WaitForSingleObject(info_.hProcess, timeoutMs) != WAIT_OBJECT_0) return false;
+    if (code) GetExitCodeProcess(info_.hProcess, code);
+    return true;
+}
+
+EndSignal::EndSignal() {
+    static LONG serial = 0;
+    name_ = "ptlab-end-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(InterlockedIncrement(&serial));
+    event_ = CreateEventA(nullptr, FALSE, FALSE, name_.c_str());
+}
+
+std::vector<DWORD> ThreadIds(DWORD pid) {
+    std::vector<DWORD> ids;
+    OwnedHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
+    if (!snapshot) return ids;
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Thread32First(snapshot.Get(), &entry); more; more = Thread32Next(snapshot.Get(), &entry))
+        if (entry.th32OwnerProcessID == pid) ids.push_back(entry.th32ThreadID);
+    return ids;
+}
+
+size_t WaitForThreadCount(DWORD pid, size_t count, DWORD timeoutMs) {
+    size_t now = 0;
+    WaitUntil([&] { return (now = ThreadIds(pid).size()) == count; }, timeoutMs);
+    return now;
+}
+
+std::vector<DWORD> NewThreads(const std::vector<DWORD>& before, const std::vector<DWORD>& after) {
+    std::vector<DWORD> added;
+    for (DWORD id : after)
+        if (std::find(before.begin(), before.end(), id) == before.end()) added.push_back(id);
+    return added;
+}
+
+long SuspendCount(DWORD threadId) {
+    // ThreadSuspendCount, which Windows 8.1 and Wine answer.
+    constexpr int kThreadSuspendCount = 35;
+    using Query = LONG(WINAPI*)(HANDLE, int, void*, ULONG, ULONG*);
+    static const auto query = reinterpret_cast<Query>(
+        reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQueryInformationThread")));
+    OwnedHandle thread(OpenThread(THREAD_QUERY_INFORMATION, FALSE, threadId));
+    ULONG count = 0;
+    if (!query || !thread || query(thread.Get(), kThreadSuspendCount, &count, sizeof count, nullptr) != 0) return -1;
+    return static_cast<long>(count);
+}
+
+DWORD PriorityClassOf(DWORD pid) {
+    OwnedHandle process = OpenProcessById(pid, PROCESS_QUERY_INFORMATION);
+    return process ? GetPriorityClass(process.Get()) : 0;
+}
+
+int ThreadLevel(DWORD threadId) {
+    OwnedHandle thread(OpenThread(THREAD_QUERY_INFORMATION, FALSE, threadId));
+    return thread ? GetThreadPriority(thread.Get()) : THREAD_PRIORITY_ERROR_RETURN;
+}
+
+std::map<DWORD, int> ThreadLevels(DWORD pid, DWORD except) {
+    std::map<DWORD, int> levels;
+    for (DWORD thread : ThreadIds(pid))
+        if (thread != except) levels[thread] = ThreadLevel(thread);
+    return levels;
+}

@@ -1,0 +1,127 @@
+#pragma once
+// Processes and their threads: the one launcher of the programs and helpers, the handles that own
+// them, and what the system says of another process's threads.
+#include <windows.h>
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+// The folder holding the programs, the helper programs and this test executable.
+std::string BuildFolder();
+// BuildFolder()\name.exe: a program, helper program or test executable of the build.
+std::string ExePath(const std::string& name);
+// The test copy of a program (build\seamed\name.exe), with the seams of tests/seams/.
+std::string SeamedExePath(const std::string& name);
+
+// A handle that is closed with its owner; empty when the call that gave it failed.
+class OwnedHandle {
+public:
+    OwnedHandle() = default;
+    explicit OwnedHandle(HANDLE handle) : handle_(handle == INVALID_HANDLE_VALUE ? nullptr : handle) {}
+    ~OwnedHandle();
+    OwnedHandle(OwnedHandle&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
+    OwnedHandle& operator=(OwnedHandle&& other) noexcept;
+    OwnedHandle(const OwnedHandle&) = delete;
+    OwnedHandle& operator=(const OwnedHandle&) = delete;
+
+    HANDLE Get() const { return handle_; }
+    explicit operator bool() const { return handle_ != nullptr; }
+
+private:
+    HANDLE handle_ = nullptr;
+};
+
+// Another process, opened by its id with the given access; empty when it cannot be opened.
+OwnedHandle OpenProcessById(DWORD pid, DWORD access);
+// Whether the process with that id runs.
+bool IsRunning(DWORD pid);
+// Ends the process with that id, when it still runs, with code 0.
+void EndProcess(DWORD pid);
+
+// Variables set for a started process on top of this process's own.
+using Environment = std::vector<std::pair<std::string, std::string>>;
+
+struct LaunchOptions {
+    // The priority class it starts with, given while it is held at its start: Wine ignores a class
+    // among the creation flags.
+    LaunchOptions& AtPriorityClass(DWORD value) {
+        priorityClass = value;
+        return *this;
+    }
+    // Left held at its start, before any of its code runs: Resume() lets it go.
+    LaunchOptions& Suspended() {
+        suspended = true;
+        return *this;
+    }
+
+    DWORD priorityClass = 0;  // 0: the class it inherits
+    bool suspended = false;
+};
+
+// A process started by the test and owned by it: ended, if still running, with its owner.
+class ChildProcess {
+public:
+    ChildProcess() = default;
+    ~ChildProcess();
+    ChildProcess(ChildProcess&& other) noexcept;
+    ChildProcess& operator=(ChildProcess&& other) noexcept;
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    bool Started() const { return info_.hProcess != nullptr; }
+    DWORD Pid() const { return info_.dwProcessId; }
+    HANDLE Handle() const { return info_.hProcess; }
+    bool Running() const;
+    void Resume() const;
+    // Whether the process ended within the time; its exit code goes to *code.
+    bool WaitForExit(DWORD timeoutMs, DWORD* code = nullptr) const;
+
+private:
+    friend ChildProcess Launch(const std::wstring&, const Environment&, const LaunchOptions&);
+    void Release();
+
+    PROCESS_INFORMATION info_{};
+};
+
+// Starts the executable at `path` with no arguments; Started() is false when the system refused.
+ChildProcess Launch(const std::wstring& path, const Environment& extra = {}, const LaunchOptions& options = {});
+
+// Runs a console program to its end with its output read through a pipe: returns its exit code,
+// or -1 when it did not start or did not end in time, and what it printed goes to *output.
+int RunConsole(const std::string& commandLine, std::string* output, DWORD timeoutMs = 10000);
+
+// The event that the helper exit_after, given it as EXIT_EVENT, waits for besides its time: each
+// EndOne() lets one waiting child end by itself, at a moment the test chooses.
+class EndSignal {
+public:
+    EndSignal();
+    ~EndSignal() { CloseHandle(event_); }
+    EndSignal(const EndSignal&) = delete;
+    EndSignal& operator=(const EndSignal&) = delete;
+
+    std::pair<std::string, std::string> Variable() const { return {"EXIT_EVENT", name_}; }
+    void EndOne() const { SetEvent(event_); }
+
+private:
+    std::string name_;
+    HANDLE event_;
+};
+
+// ---- another process's threads, as the system reports them ---------------------------------
+
+std::vector<DWORD> ThreadIds(DWORD pid);
+// Waits until the process has `count` threads; returns the number it has at the end.
+size_t WaitForThreadCount(DWORD pid, size_t count, DWORD timeoutMs = 3000);
+// The threads that `after` lists and `before` does not.
+std::vector<DWORD> NewThreads(const std::vector<DWORD>& before, const std::vector<DWORD>& after);
+// How many suspensions hold the thread (0 while it may run), read without changing it; -1 when
+// the system does not say.
+long SuspendCount(DWORD threadId);
+// The process's priority class; 0 when it cannot be read.
+DWORD PriorityClassOf(DWORD pid);
+// The thread's priority level; THREAD_PRIORITY_ERROR_RETURN when it cannot be read.
+int ThreadLevel(DWORD threadId);
+// The level of each thread of the process but `except`.
+std::map<DWORD, int> ThreadLevels(DWORD pid, DWORD except);

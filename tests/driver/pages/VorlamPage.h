@@ -1,0 +1,23 @@
+#pragma once
+// Vorlam as its user meets it: its controls, taken from its resource.h, and its boxes' texts.
+#include "Vorlam/resource.h"
+
+namespace vorlam {
+
+inline constexpr char kName[] = "Vorlam";
+
+inline constexpr int kCommandLine = IDC_COMMAND_LINE;   // the "Processo:" field
+inline constexpr int kCreate = IDC_CREATE_PROCESS;      // "&Cria Processo"
+inline constexpr int kTerminate = IDC_TERMINATE_PROCESS;  // "&Termina Processo"
+inline constexpr int kWait = IDC_WAIT_FOR_PROCESS;      // "&Espera Processo Terminar"
+// Every control, in tab order.
+inline constexpr int kControls[] = {kCommandLine, kCreate, kTerminate, kWait};
+
+// The boxes' texts, in Windows-1252; a failure's text goes on with ": " and the error number
+// (FailureText in Programs.h).
+inline constexpr char kEnded[] = "Processo terminado!";
+inline constexpr char kCreateFailed[] = "Erro ao criar processo";
+inline constexpr char kTerminateFailed[] = "Erro ao tentar terminar processo";
+inline constexpr char kWaitFailed[] = "Erro ao tentar esperar pelo t\xE9rmino do processo";
+
+}  // namespace vorlam
