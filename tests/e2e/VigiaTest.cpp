@@ -13,10 +13,12 @@
 
 namespace {
 
-constexpr int kCreate1 = 1001, kSuspend1 = 1002, kResume1 = 1003;
-constexpr int kCreate2 = 1006, kTerminate2 = 1009;
-constexpr int kCommandLine = 1000, kCreateProcess = 1001, kTerminateProcess = 1002;
-constexpr int kClassList = 1000, kLane1List = 1002, kLane2List = 1004;
+constexpr int kCreate1 = bexund::kSlots[0].create, kSuspend1 = bexund::kSlots[0].suspend,
+              kResume1 = bexund::kSlots[0].resume;
+constexpr int kCreate2 = bexund::kSlots[1].create, kTerminate2 = bexund::kSlots[1].terminate;
+constexpr int kCommandLine = vorlam::kCommandLine, kCreateProcess = vorlam::kCreate,
+              kTerminateProcess = vorlam::kTerminate;
+constexpr int kClassList = mirdun::kClassList, kLane1List = mirdun::kLanes[0].list, kLane2List = mirdun::kLanes[1].list;
 
 std::wstring W(const char* text) { return From1252(text); }
 std::string Number(DWORD n) { return std::to_string(n); }

@@ -68,10 +68,11 @@ TEST(WorkerNames, EachWorkerCarriesItsSlotsOrLanesNameOnBothSides) {
         const char* program;
         std::vector<int> clicks;  // what makes both workers
     } cases[] = {
-        {"Bexund", {1001, 1006}},
+        {"Bexund", {bexund::kSlots[0].create, bexund::kSlots[1].create}},
         // The lanes' workers exist from the start; a new worker in slot 1 is named again.
         {"Mirdun", {}},
-        {"Bexund", {1001, 1006, 1004, 1001}},
+        {"Bexund", {bexund::kSlots[0].create, bexund::kSlots[1].create, bexund::kSlots[0].terminate,
+                    bexund::kSlots[0].create}},
     };
     const std::vector<std::wstring> descriptions = {L"", L"Thread1", L"Thread2"};  // the dialog's thread has none
     for (const Case& c : cases) {
