@@ -48,14 +48,6 @@ bool StartView(const std::wstring& exe, const std::vector<std::string>& argument
 
 std::wstring BuiltView() { return FromSystemCodePage(ExePath("Vigia")); }
 
-std::string ReadToEnd(HANDLE pipe) {
-    std::string text;
-    char buffer[4096];
-    DWORD got = 0;
-    while (ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) && got) text.append(buffer, got);
-    return text;
-}
-
 std::vector<std::wstring> Words(const std::wstring& line) {
     std::wistringstream in(line);
     std::vector<std::wstring> words;
@@ -88,7 +80,9 @@ LiveView::~LiveView() {
         CloseHandle(info_.hThread);
     }
     if (reader_) {
-        WaitForSingleObject(reader_, 5000);  // the pipe's end ends it
+        // The pipe's end ends it, unless a process the view started still holds the pipe.
+        if (WaitForSingleObject(reader_, 1000) != WAIT_OBJECT_0) CancelSynchronousIo(reader_);
+        WaitForSingleObject(reader_, 5000);
         CloseHandle(reader_);
     }
     if (output_) CloseHandle(output_);
@@ -140,9 +134,8 @@ ViewRun RunViewOnce(const std::vector<std::string>& arguments, const std::wstrin
     std::vector<std::string> all = {"--once"};
     all.insert(all.end(), arguments.begin(), arguments.end());
     if (!StartView(exe.empty() ? BuiltView() : exe, all, &info, &output, &errors)) return run;
-    // The table is small: it fits in the pipe while the errors are read, and the other way round.
-    std::string out = ReadToEnd(output), err = ReadToEnd(errors);
-    if (WaitForSingleObject(info.hProcess, 30000) != WAIT_OBJECT_0) TerminateProcess(info.hProcess, 0xDEAD);
+    std::string out, err;
+    if (!ReadUntilExit(info.hProcess, {{output, &out}, {errors, &err}}, 30000)) TerminateProcess(info.hProcess, 0xDEAD);
     GetExitCodeProcess(info.hProcess, &run.exitCode);
     CloseHandle(info.hProcess);
     CloseHandle(info.hThread);

@@ -99,12 +99,31 @@ int RunConsole(const std::string& commandLine, std::string* output, DWORD timeou
     CloseHandle(writeEnd);  // the child's copy alone keeps the pipe open: its end is the reader's end
     if (!started) return -1;
     OwnedHandle process(info.hProcess), thread(info.hThread);
-    char buf[4096];
-    DWORD got = 0;
-    while (ReadFile(readEnd, buf, sizeof buf, &got, nullptr) && got) output->append(buf, got);
     DWORD code = 0;
-    bool ended = WaitForSingleObject(info.hProcess, timeoutMs) == WAIT_OBJECT_0 && GetExitCodeProcess(info.hProcess, &code);
+    bool ended = ReadUntilExit(info.hProcess, {{readEnd, output}}, timeoutMs) && GetExitCodeProcess(info.hProcess, &code);
     return ended ? static_cast<int>(code) : -1;
+}
+
+bool ReadUntilExit(HANDLE process, std::initializer_list<std::pair<HANDLE, std::string*>> pipes, DWORD timeoutMs) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        // Once the process has ended, everything it wrote is in the pipes: one more round empties them.
+        bool ended = WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+        bool read = false;
+        for (const auto& [pipe, text] : pipes) {
+            DWORD available = 0;
+            char buffer[4096];
+            DWORD got = 0;
+            while (PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr) && available &&
+                   ReadFile(pipe, buffer, available < sizeof buffer ? available : sizeof buffer, &got, nullptr) && got) {
+                text->append(buffer, got);
+                read = true;
+            }
+        }
+        if (ended && !read) return true;
+        if (GetTickCount() - start >= timeoutMs) return false;
+        if (!read) Sleep(5);
+    }
 }
 
 ChildProcess::~ChildProcess() { Release(); }

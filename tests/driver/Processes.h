@@ -3,6 +3,7 @@
 // them, and what the system says of another process's threads.
 #include <windows.h>
 
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <utility>
@@ -87,6 +88,11 @@ private:
 
 // Starts the executable at `path` with no arguments; Started() is false when the system refused.
 ChildProcess Launch(const std::wstring& path, const Environment& extra = {}, const LaunchOptions& options = {});
+
+// Reads the pipes into their texts until the process has ended and they are empty, or the time is
+// up; false when the process did not end in time. The pipes' end is not waited for: a process that
+// the child starts may hold their other end (Wine's console host does) long after the child.
+bool ReadUntilExit(HANDLE process, std::initializer_list<std::pair<HANDLE, std::string*>> pipes, DWORD timeoutMs);
 
 // Runs a console program to its end with its output read through a pipe: returns its exit code,
 // or -1 when it did not start or did not end in time, and what it printed goes to *output.
