@@ -69,10 +69,19 @@ ChildProcess Launch(const std::wstring& path, const Environment& extra, const La
     ChildProcess child;
     std::string block = EnvironmentBlock(extra);
     std::wstring commandLine = L"\"" + path + L"\"";
+    if (!options.arguments.empty()) commandLine += L" " + options.arguments;
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
-    if (!CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, block.data(),
-                        nullptr, &startup, &child.info_))
+    const bool piped = options.output || options.errors;
+    if (piped) {
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+        startup.hStdOutput = options.output;
+        startup.hStdError = options.errors;
+    }
+    DWORD flags = CREATE_SUSPENDED | (piped ? CREATE_NO_WINDOW : 0);
+    if (!CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, piped, flags, block.data(), nullptr,
+                        &startup, &child.info_))
         child.info_ = {};
     if (!child.Started()) return child;
     if (options.priorityClass) SetPriorityClass(child.info_.hProcess, options.priorityClass);
@@ -80,31 +89,31 @@ ChildProcess Launch(const std::wstring& path, const Environment& extra, const La
     return child;
 }
 
-int RunConsole(const std::string& commandLine, std::string* output, DWORD timeoutMs) {
-    output->clear();
+Pipe::Pipe() {
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     HANDLE readEnd = nullptr, writeEnd = nullptr;
-    if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return -1;
-    OwnedHandle reader(readEnd);
+    if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return;
     SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = startup.hStdError = writeEnd;
-    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    PROCESS_INFORMATION info{};
-    std::string line = commandLine;
-    BOOL started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr,
-                                  &startup, &info);
-    CloseHandle(writeEnd);  // the child's copy alone keeps the pipe open: its end is the reader's end
-    if (!started) return -1;
-    OwnedHandle process(info.hProcess), thread(info.hThread);
-    char buf[4096];
+    read_ = OwnedHandle(readEnd);
+    write_ = OwnedHandle(writeEnd);
+}
+
+std::string Pipe::ReadToEnd() const {
+    std::string text;
+    char buffer[4096];
     DWORD got = 0;
-    while (ReadFile(readEnd, buf, sizeof buf, &got, nullptr) && got) output->append(buf, got);
+    while (ReadFile(read_.Get(), buffer, sizeof buffer, &got, nullptr) && got) text.append(buffer, got);
+    return text;
+}
+
+int RunConsole(const std::wstring& path, const std::wstring& arguments, std::string* output, DWORD timeoutMs) {
+    Pipe pipe;
+    ChildProcess child =
+        Launch(path, {}, LaunchOptions().WithArguments(arguments).WritingTo(pipe.WriteEnd(), pipe.WriteEnd()));
+    pipe.CloseWriteEnd();
+    *output = child.Started() ? pipe.ReadToEnd() : "";
     DWORD code = 0;
-    bool ended = WaitForSingleObject(info.hProcess, timeoutMs) == WAIT_OBJECT_0 && GetExitCodeProcess(info.hProcess, &code);
-    return ended ? static_cast<int>(code) : -1;
+    return child.Started() && child.WaitForExit(timeoutMs, &code) ? static_cast<int>(code) : -1;
 }
 
 ChildProcess::~ChildProcess() { Release(); }
