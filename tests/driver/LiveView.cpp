@@ -45,7 +45,7 @@ LiveView::LiveView(const std::vector<std::string>& arguments)
 }
 
 LiveView::~LiveView() {
-    view_ = ChildProcess();  // ended: the pipe's end ends the reader
+    view_.End();  // the reader stops once the view has ended
     if (reader_) {
         WaitForSingleObject(reader_, 5000);
         CloseHandle(reader_);
@@ -55,12 +55,13 @@ LiveView::~LiveView() {
 
 DWORD WINAPI LiveView::ReadAll(void* self) {
     auto* view = static_cast<LiveView*>(self);
-    char buffer[4096];
-    DWORD got = 0;
-    while (ReadFile(view->output_.ReadEnd(), buffer, sizeof buffer, &got, nullptr) && got) {
+    for (bool running = true; running;) {
+        running = view->StillRuns();
+        std::string text = view->output_.ReadAvailable();  // after the look: nothing written is left
         EnterCriticalSection(&view->lock_);
-        view->received_.append(buffer, got);
+        view->received_ += text;
         LeaveCriticalSection(&view->lock_);
+        if (running && text.empty()) Sleep(10);
     }
     return 0;
 }
@@ -101,10 +102,19 @@ ViewRun RunViewOnce(const std::vector<std::string>& arguments, const std::wstrin
     output.CloseWriteEnd();
     errors.CloseWriteEnd();
     if (!view.Started()) return run;
-    // The table is small: it fits in the pipe while the errors are read, and the other way round.
-    run.output = FromUtf8(output.ReadToEnd());
-    run.errors = FromUtf8(errors.ReadToEnd());
-    view.WaitForExit(30000, &run.exitCode);
+    std::string out, err;
+    WaitUntil(
+        [&] {
+            out += output.ReadAvailable();
+            err += errors.ReadAvailable();
+            return !view.Running();
+        },
+        30000, 5);
+    out += output.ReadAvailable();
+    err += errors.ReadAvailable();
+    view.WaitForExit(0, &run.exitCode);
+    run.output = FromUtf8(out);
+    run.errors = FromUtf8(err);
     return run;
 }
 

@@ -98,22 +98,33 @@ Pipe::Pipe() {
     write_ = OwnedHandle(writeEnd);
 }
 
-std::string Pipe::ReadToEnd() const {
+std::string Pipe::ReadAvailable() const {
     std::string text;
     char buffer[4096];
-    DWORD got = 0;
-    while (ReadFile(read_.Get(), buffer, sizeof buffer, &got, nullptr) && got) text.append(buffer, got);
+    DWORD waiting = 0, got = 0;
+    while (PeekNamedPipe(read_.Get(), nullptr, 0, nullptr, &waiting, nullptr) && waiting > 0 &&
+           ReadFile(read_.Get(), buffer, std::min<DWORD>(waiting, sizeof buffer), &got, nullptr) && got > 0)
+        text.append(buffer, got);
     return text;
 }
 
 int RunConsole(const std::wstring& path, const std::wstring& arguments, std::string* output, DWORD timeoutMs) {
+    output->clear();
     Pipe pipe;
     ChildProcess child =
         Launch(path, {}, LaunchOptions().WithArguments(arguments).WritingTo(pipe.WriteEnd(), pipe.WriteEnd()));
     pipe.CloseWriteEnd();
-    *output = child.Started() ? pipe.ReadToEnd() : "";
+    if (!child.Started()) return -1;
+    // Read while it runs, so that a full pipe never holds it.
     DWORD code = 0;
-    return child.Started() && child.WaitForExit(timeoutMs, &code) ? static_cast<int>(code) : -1;
+    bool ended = WaitUntil(
+        [&] {
+            *output += pipe.ReadAvailable();
+            return !child.Running();
+        },
+        timeoutMs, 5);
+    *output += pipe.ReadAvailable();
+    return ended && child.WaitForExit(0, &code) ? static_cast<int>(code) : -1;
 }
 
 ChildProcess::~ChildProcess() { Release(); }
@@ -128,12 +139,15 @@ ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
     return *this;
 }
 
+void ChildProcess::End() const {
+    if (!Running()) return;
+    TerminateProcess(info_.hProcess, 1);
+    WaitForSingleObject(info_.hProcess, 5000);
+}
+
 void ChildProcess::Release() {
     if (!info_.hProcess) return;
-    if (Running()) {
-        TerminateProcess(info_.hProcess, 1);
-        WaitForSingleObject(info_.hProcess, 5000);
-    }
+    End();
     CloseHandle(info_.hProcess);
     CloseHandle(info_.hThread);
     info_ = {};

@@ -85,8 +85,10 @@ public:
     HANDLE ReadEnd() const { return read_.Get(); }
     // Once the child has its copy: its end is then the reader's end.
     void CloseWriteEnd() { write_ = OwnedHandle(); }
-    // What comes through until every write end is closed.
-    std::string ReadToEnd() const;
+    // What has come through and not been read yet, without waiting for more. A reader waits for
+    // the child's end, not for the pipe's: a console host that Wine starts for the child may
+    // hold the write end open after the child has ended.
+    std::string ReadAvailable() const;
 
 private:
     OwnedHandle read_, write_;
@@ -107,6 +109,8 @@ public:
     HANDLE Handle() const { return info_.hProcess; }
     bool Running() const;
     void Resume() const;
+    // Ends it now, when it still runs, with code 1, and waits for its end.
+    void End() const;
     // Whether the process ended within the time; its exit code goes to *code.
     bool WaitForExit(DWORD timeoutMs, DWORD* code = nullptr) const;
 
