@@ -7,7 +7,7 @@ constexpr ULONG kThreadSuspendCount = 35;  // NtQueryInformationThread's class, 
 template <class Function>
 Function Lookup(const wchar_t* module, const char* name) {
     HMODULE h = GetModuleHandleW(module);
-    return h ? reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(h, name))) : nullptr;
+    return h ? reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(h, name))) : nullptr;
 }
 
 using QueryThread = LONG(NTAPI*)(HANDLE, ULONG, void*, ULONG, ULONG*);

@@ -17,7 +17,7 @@ using QuerySystem = LONG(NTAPI*)(ULONG, void*, ULONG, ULONG*);
 QuerySystem QuerySystemFunction() {
     HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
     return ntdll ? reinterpret_cast<QuerySystem>(
-                       reinterpret_cast<void*>(GetProcAddress(ntdll, "NtQuerySystemInformation")))
+                       reinterpret_cast<void (*)()>(GetProcAddress(ntdll, "NtQuerySystemInformation")))
                  : nullptr;
 }
 

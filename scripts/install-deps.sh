@@ -6,7 +6,7 @@ set -euo pipefail
 
 # What for, and the packages.
 groups=(
-  "the build tools|cmake make"
+  "the build tools, and git, which dates the release archive from its commit|cmake make git"
   "the 32-bit and 64-bit cross compilers|g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-i686"
   "clang and LLVM: resource compiler, second compiler and lint|llvm clang lld clang-tidy"
   "the shell scripts' lint|shellcheck"

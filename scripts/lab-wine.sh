@@ -17,4 +17,12 @@ if [ -z "${WINEPREFIX:-}" ]; then
   wine_prefix_for test "$arch"
   exec 9>&-
 fi
-exec wine "$@"
+# Wine hands its own stderr to every process it starts, console hosts included, and Wine 10 can
+# leave a console host behind a terminated child: ctest would wait for that pipe's end until its
+# time-out. The program's stderr goes to a file instead, shown once the program has ended.
+err=$(mktemp)
+rc=0
+wine "$@" 2>"$err" || rc=$?
+cat "$err" >&2
+rm -f "$err"
+exit "$rc"

@@ -8,13 +8,20 @@
 #ifdef NEEDS_COMMON_CONTROLS
 #include <commctrl.h>
 #endif
-
 #ifdef WORKER_BARS
 #include <cmath>
+#endif
+#ifdef COUNTING_LISTS
+#include <cstdio>
+#endif
+
+namespace {
+
+#ifdef WORKER_BARS
 // Bare race threads on the bars, raced by the start button: the evaluations and the ten bar
 // steps of a pass, with nothing of the layer.
-static HANDLE g_racers[2];
-static DWORD WINAPI BareRacer(void* barWindow) {
+HANDLE g_racers[2];
+DWORD WINAPI BareRacer(void* barWindow) {
     HWND bar = static_cast<HWND>(barWindow);
     SendMessageA(bar, PBM_SETRANGE32, 0, 10);
     SendMessageA(bar, PBM_SETSTEP, 1, 0);
@@ -35,10 +42,9 @@ static DWORD WINAPI BareRacer(void* barWindow) {
 #endif
 
 #ifdef COUNTING_LISTS
-#include <cstdio>
 // A bare counting thread on a list, started by the button after the list: what counting costs
 // the platform by itself.
-static DWORD WINAPI BareCounter(void* list) {
+DWORD WINAPI BareCounter(void* list) {
     char text[12];
     for (int count = 1;; ++count) {
         Sleep(1000);
@@ -48,7 +54,7 @@ static DWORD WINAPI BareCounter(void* list) {
 }
 #endif
 
-static INT_PTR CALLBACK Procedure(HWND hwnd, UINT message, WPARAM w, LPARAM) {
+INT_PTR CALLBACK Procedure(HWND hwnd, UINT message, WPARAM w, LPARAM) {
 #ifdef WORKER_BARS
     if (message == WM_COMMAND && LOWORD(w) == IDC_START_RACE) {
         for (HANDLE racer : g_racers) ResumeThread(racer);
@@ -75,6 +81,8 @@ static INT_PTR CALLBACK Procedure(HWND hwnd, UINT message, WPARAM w, LPARAM) {
     }
     return FALSE;
 }
+
+}  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
 #ifdef NEEDS_COMMON_CONTROLS

@@ -18,7 +18,7 @@ void PrepareClassesFor(HMODULE module, UINT templateId) {
     if (registered) return;
     HMODULE library = LoadLibraryA("comctl32.dll");
     using Init = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
-    auto init = library ? reinterpret_cast<Init>(reinterpret_cast<void*>(GetProcAddress(library, "InitCommonControlsEx"))) : nullptr;
+    auto init = library ? reinterpret_cast<Init>(reinterpret_cast<void (*)()>(GetProcAddress(library, "InitCommonControlsEx"))) : nullptr;
     INITCOMMONCONTROLSEX classes{sizeof classes, ICC_WIN95_CLASSES};
     registered = init && init(&classes);
 }

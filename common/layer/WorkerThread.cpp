@@ -106,7 +106,7 @@ void NameWorker(WorkerThread* worker, const wchar_t* name) {
     if (!g_setDescription) {
         HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
         g_setDescription = kernel ? reinterpret_cast<SetDescription>(
-                                        reinterpret_cast<void*>(GetProcAddress(kernel, "SetThreadDescription")))
+                                        reinterpret_cast<void (*)()>(GetProcAddress(kernel, "SetThreadDescription")))
                                   : nullptr;
     }
     if (!g_setDescription) return;

@@ -103,16 +103,7 @@ ViewRun RunViewOnce(const std::vector<std::string>& arguments, const std::wstrin
     errors.CloseWriteEnd();
     if (!view.Started()) return run;
     std::string out, err;
-    WaitUntil(
-        [&] {
-            out += output.ReadAvailable();
-            err += errors.ReadAvailable();
-            return !view.Running();
-        },
-        30000, 5);
-    out += output.ReadAvailable();
-    err += errors.ReadAvailable();
-    view.WaitForExit(0, &run.exitCode);
+    if (ReadUntilExit(view, {{&output, &out}, {&errors, &err}}, 30000)) view.WaitForExit(0, &run.exitCode);
     run.output = FromUtf8(out);
     run.errors = FromUtf8(err);
     return run;

@@ -11,7 +11,7 @@ namespace {
 template <class Function>
 Function Lookup(const wchar_t* module, const char* name) {
     HMODULE h = GetModuleHandleW(module);
-    return h ? reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(h, name))) : nullptr;
+    return h ? reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(h, name))) : nullptr;
 }
 
 // SystemExtendedHandleInformation's entries.

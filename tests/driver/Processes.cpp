@@ -114,17 +114,28 @@ int RunConsole(const std::wstring& path, const std::wstring& arguments, std::str
     ChildProcess child =
         Launch(path, {}, LaunchOptions().WithArguments(arguments).WritingTo(pipe.WriteEnd(), pipe.WriteEnd()));
     pipe.CloseWriteEnd();
-    if (!child.Started()) return -1;
-    // Read while it runs, so that a full pipe never holds it.
     DWORD code = 0;
-    bool ended = WaitUntil(
-        [&] {
-            *output += pipe.ReadAvailable();
-            return !child.Running();
-        },
-        timeoutMs, 5);
-    *output += pipe.ReadAvailable();
-    return ended && child.WaitForExit(0, &code) ? static_cast<int>(code) : -1;
+    return child.Started() && ReadUntilExit(child, {{&pipe, output}}, timeoutMs) && child.WaitForExit(0, &code)
+               ? static_cast<int>(code)
+               : -1;
+}
+
+bool ReadUntilExit(const ChildProcess& child, std::initializer_list<std::pair<const Pipe*, std::string*>> pipes,
+                   DWORD timeoutMs) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        // Once the child has ended, everything it wrote is in the pipes: one more round empties them.
+        bool ended = !child.Running();
+        bool read = false;
+        for (const auto& [pipe, text] : pipes) {
+            std::string more = pipe->ReadAvailable();
+            read = read || !more.empty();
+            *text += more;
+        }
+        if (ended && !read) return true;
+        if (GetTickCount() - start >= timeoutMs) return false;
+        if (!read) Sleep(5);
+    }
 }
 
 ChildProcess::~ChildProcess() { Release(); }

@@ -3,6 +3,7 @@
 // them, and what the system says of another process's threads.
 #include <windows.h>
 
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <utility>
@@ -85,9 +86,7 @@ public:
     HANDLE ReadEnd() const { return read_.Get(); }
     // Once the child has its copy: its end is then the reader's end.
     void CloseWriteEnd() { write_ = OwnedHandle(); }
-    // What has come through and not been read yet, without waiting for more. A reader waits for
-    // the child's end, not for the pipe's: a console host that Wine starts for the child may
-    // hold the write end open after the child has ended.
+    // What has come through and not been read yet, without waiting for more.
     std::string ReadAvailable() const;
 
 private:
@@ -123,6 +122,12 @@ private:
 
 // Starts the executable at `path` with no arguments; Started() is false when the system refused.
 ChildProcess Launch(const std::wstring& path, const Environment& extra = {}, const LaunchOptions& options = {});
+
+// Reads the pipes into their texts until the child has ended and they are empty, or the time is
+// up; false when the child did not end in time. The pipes' end is not waited for: a process that
+// the child starts may hold their write ends (Wine's console host does) long after the child.
+bool ReadUntilExit(const ChildProcess& child, std::initializer_list<std::pair<const Pipe*, std::string*>> pipes,
+                   DWORD timeoutMs);
 
 // Runs a console program to its end with its output and errors read through one pipe: returns
 // its exit code, or -1 when it did not start or did not end in time; what it printed goes to

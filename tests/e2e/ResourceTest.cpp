@@ -94,6 +94,7 @@ TEST_P(ProgramResources, VersionBlock) {
         {L"ProductVersion", L"1, 0, 0, 1"},
     };
     std::vector<std::pair<std::wstring, std::wstring>> actual;
+    actual.reserve(table.children.size());
     for (const VersionNode& s : table.children) actual.emplace_back(s.key, s.text);
     EXPECT_EQ(actual, expected);
 

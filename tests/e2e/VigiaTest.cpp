@@ -74,6 +74,7 @@ TEST(VigiaBexund, AWorkerEndedByTerminarShowsAsEndedUntilTheNextCriar) {
     });
     ASSERT_NE(table, L"") << testing::PrintToString(view.LatestTable());
     auto row = ThreadRow(table, L"Thread2");
+    if (!row) FAIL() << "no row for Thread2";
     EXPECT_EQ(row->state, Ended("terminada", 0));
     EXPECT_EQ(row->level, L"-");
     EXPECT_EQ(row->share, L"-");
@@ -121,7 +122,9 @@ TEST(VigiaMirdun, ALaneShowsTheLevelJustChosenAndItsBasePriority) {
         });
         ASSERT_NE(table, L"") << c.className << " " << testing::PrintToString(std::wstring(c.level))
                               << " not shown in\n" << testing::PrintToString(view.LatestTable());
-        EXPECT_EQ(ThreadRow(table, c.lane)->base, std::to_wstring(c.base)) << c.className;
+        auto row = ThreadRow(table, c.lane);
+        if (!row) FAIL() << c.className << ": no row for " << testing::PrintToString(std::wstring(c.lane));
+        EXPECT_EQ(row->base, std::to_wstring(c.base)) << c.className;
     }
 }
 
@@ -208,6 +211,8 @@ TEST(VigiaArguments, ANumberThatNamesNoProcessOrNoNumberAtAll) {
     EXPECT_TRUE(WaitUntil([&] { return view.TableCount() >= tables + 2; }, 5000));
 }
 
+namespace {
+
 // What the system itself reports of Bexund's slot-1 worker after each click, with or without
 // the view watching, and which rights the view holds on what it watches.
 struct Observed {
@@ -239,6 +244,8 @@ Observed DriveBexund(bool watched) {
     }
     return seen;
 }
+
+}  // namespace
 
 TEST(VigiaBexund, WatchingChangesNothingAndHoldsOnlyQueryRights) {
     Observed alone = DriveBexund(false), watched = DriveBexund(true);
