@@ -41,8 +41,8 @@ int WineServerPid() {
 // Presses "&Partir" and returns the lanes' mean time to a full bar; the bars are watched closely
 // only at the start and near the expected end, since every look wakes the workers.
 double PassMs(DialogProcess& mirdun, double expectedMs) {
-    const int bars[2] = {1001, 1003};
-    if (!mirdun.Click(1005)) return -1;
+    const int bars[2] = {mirdun::kLanes[0].bar, mirdun::kLanes[1].bar};
+    if (!mirdun.Click(mirdun::kStart)) return -1;
     double start = Now();
     bool reset[2] = {false, false};
     while (Now() - start < 1000 && !(reset[0] && reset[1])) {
@@ -65,8 +65,8 @@ void ViewProcessorTime(const FigureRun& run) {
     DialogProcess vorlam(ExePath("Vorlam"), "Vorlam"), bexund(ExePath("Bexund"), "Bexund");
     DialogProcess mirdun(ExePath("Mirdun"), "Mirdun");
     if (!vorlam.Dialog() || !bexund.Dialog() || !mirdun.Dialog()) return;
-    bexund.ClickAndWait(1001);
-    bexund.ClickAndWait(1006);
+    bexund.ClickAndWait(bexund::kSlots[0].create);
+    bexund.ClickAndWait(bexund::kSlots[1].create);
     double seconds = run.Repetitions();
     DWORD ms = static_cast<DWORD>(seconds * 1000);
     int server = WineServerPid();

@@ -13,37 +13,10 @@ std::wstring FromUtf8(const std::string& text) {
     return wide;
 }
 
-std::wstring CommandLine(const std::wstring& exe, const std::vector<std::string>& arguments) {
-    std::wstring line = L"\"" + exe + L"\"";
-    for (const std::string& a : arguments) line += L" " + FromSystemCodePage(a);
+std::wstring Arguments(const std::vector<std::string>& arguments) {
+    std::wstring line;
+    for (const std::string& a : arguments) line += (line.empty() ? L"" : L" ") + FromSystemCodePage(a);
     return line;
-}
-
-// Starts the view with its output (and, when given, its errors) into pipes whose reading ends
-// are returned.
-bool StartView(const std::wstring& exe, const std::vector<std::string>& arguments, PROCESS_INFORMATION* info,
-               HANDLE* output, HANDLE* errors) {
-    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    HANDLE outRead = nullptr, outWrite = nullptr, errRead = nullptr, errWrite = nullptr;
-    if (!CreatePipe(&outRead, &outWrite, &inherit, 0)) return false;
-    SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
-    if (errors) {
-        CreatePipe(&errRead, &errWrite, &inherit, 0);
-        SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
-    }
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = outWrite;
-    startup.hStdError = errors ? errWrite : outWrite;
-    std::wstring line = CommandLine(exe, arguments);
-    bool started = CreateProcessW(exe.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr,
-                                  &startup, info) != FALSE;
-    CloseHandle(outWrite);
-    if (errWrite) CloseHandle(errWrite);
-    *output = outRead;
-    if (errors) *errors = errRead;
-    return started;
 }
 
 std::wstring BuiltView() { return FromSystemCodePage(ExePath("Vigia")); }
@@ -63,40 +36,32 @@ std::wstring Joined(const std::vector<std::wstring>& words, size_t from, size_t 
 
 }  // namespace
 
-LiveView::LiveView(const std::vector<std::string>& arguments) {
+LiveView::LiveView(const std::vector<std::string>& arguments)
+    : view_(Launch(BuiltView(), {}, LaunchOptions().WithArguments(Arguments(arguments)).WritingTo(output_.WriteEnd(),
+                                                                                               output_.WriteEnd()))) {
     InitializeCriticalSection(&lock_);
-    if (!StartView(BuiltView(), arguments, &info_, &output_, nullptr)) {
-        info_ = {};
-        return;
-    }
-    reader_ = CreateThread(nullptr, 0, &LiveView::ReadAll, this, 0, nullptr);
+    output_.CloseWriteEnd();
+    if (Started()) reader_ = CreateThread(nullptr, 0, &LiveView::ReadAll, this, 0, nullptr);
 }
 
 LiveView::~LiveView() {
-    if (info_.hProcess) {
-        TerminateProcess(info_.hProcess, 0);
-        WaitForSingleObject(info_.hProcess, 5000);
-        CloseHandle(info_.hProcess);
-        CloseHandle(info_.hThread);
-    }
+    view_.End();  // the reader stops once the view has ended
     if (reader_) {
-        // The pipe's end ends it, unless a process the view started still holds the pipe.
-        if (WaitForSingleObject(reader_, 1000) != WAIT_OBJECT_0) CancelSynchronousIo(reader_);
         WaitForSingleObject(reader_, 5000);
         CloseHandle(reader_);
     }
-    if (output_) CloseHandle(output_);
     DeleteCriticalSection(&lock_);
 }
 
 DWORD WINAPI LiveView::ReadAll(void* self) {
     auto* view = static_cast<LiveView*>(self);
-    char buffer[4096];
-    DWORD got = 0;
-    while (ReadFile(view->output_, buffer, sizeof buffer, &got, nullptr) && got) {
+    for (bool running = true; running;) {
+        running = view->StillRuns();
+        std::string text = view->output_.ReadAvailable();  // after the look: nothing written is left
         EnterCriticalSection(&view->lock_);
-        view->received_.append(buffer, got);
+        view->received_ += text;
         LeaveCriticalSection(&view->lock_);
+        if (running && text.empty()) Sleep(10);
     }
     return 0;
 }
@@ -129,18 +94,16 @@ size_t LiveView::TableCount() const { return Tables().size(); }
 
 ViewRun RunViewOnce(const std::vector<std::string>& arguments, const std::wstring& exe) {
     ViewRun run;
-    PROCESS_INFORMATION info{};
-    HANDLE output = nullptr, errors = nullptr;
     std::vector<std::string> all = {"--once"};
     all.insert(all.end(), arguments.begin(), arguments.end());
-    if (!StartView(exe.empty() ? BuiltView() : exe, all, &info, &output, &errors)) return run;
+    Pipe output, errors;
+    ChildProcess view = Launch(exe.empty() ? BuiltView() : exe, {},
+                               LaunchOptions().WithArguments(Arguments(all)).WritingTo(output.WriteEnd(), errors.WriteEnd()));
+    output.CloseWriteEnd();
+    errors.CloseWriteEnd();
+    if (!view.Started()) return run;
     std::string out, err;
-    if (!ReadUntilExit(info.hProcess, {{output, &out}, {errors, &err}}, 30000)) TerminateProcess(info.hProcess, 0xDEAD);
-    GetExitCodeProcess(info.hProcess, &run.exitCode);
-    CloseHandle(info.hProcess);
-    CloseHandle(info.hThread);
-    CloseHandle(output);
-    CloseHandle(errors);
+    if (ReadUntilExit(view, {{&output, &out}, {&errors, &err}}, 30000)) view.WaitForExit(0, &run.exitCode);
     run.output = FromUtf8(out);
     run.errors = FromUtf8(err);
     return run;

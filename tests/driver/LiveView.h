@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "Processes.h"
+
 // The view refreshing until the object goes; a table is whole once the next one has begun.
 class LiveView {
 public:
@@ -15,10 +17,10 @@ public:
     LiveView(const LiveView&) = delete;
     LiveView& operator=(const LiveView&) = delete;
 
-    bool Started() const { return info_.hProcess != nullptr; }
-    DWORD Pid() const { return info_.dwProcessId; }
-    HANDLE Process() const { return info_.hProcess; }
-    bool StillRuns() const { return WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT; }
+    bool Started() const { return view_.Started(); }
+    DWORD Pid() const { return view_.Pid(); }
+    HANDLE Process() const { return view_.Handle(); }
+    bool StillRuns() const { return view_.Running(); }
 
     // The newest whole table; "" while none has come.
     std::wstring LatestTable() const;
@@ -33,8 +35,8 @@ private:
     static DWORD WINAPI ReadAll(void* self);
     std::vector<std::wstring> Tables() const;
 
-    PROCESS_INFORMATION info_{};
-    HANDLE output_ = nullptr;
+    Pipe output_;
+    ChildProcess view_;
     HANDLE reader_ = nullptr;
     mutable CRITICAL_SECTION lock_;
     std::string received_;  // UTF-8, as the view writes to a pipe

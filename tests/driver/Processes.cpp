@@ -69,10 +69,19 @@ ChildProcess Launch(const std::wstring& path, const Environment& extra, const La
     ChildProcess child;
     std::string block = EnvironmentBlock(extra);
     std::wstring commandLine = L"\"" + path + L"\"";
+    if (!options.arguments.empty()) commandLine += L" " + options.arguments;
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
-    if (!CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, block.data(),
-                        nullptr, &startup, &child.info_))
+    const bool piped = options.output || options.errors;
+    if (piped) {
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+        startup.hStdOutput = options.output;
+        startup.hStdError = options.errors;
+    }
+    DWORD flags = CREATE_SUSPENDED | (piped ? CREATE_NO_WINDOW : 0);
+    if (!CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, piped, flags, block.data(), nullptr,
+                        &startup, &child.info_))
         child.info_ = {};
     if (!child.Started()) return child;
     if (options.priorityClass) SetPriorityClass(child.info_.hProcess, options.priorityClass);
@@ -80,45 +89,48 @@ ChildProcess Launch(const std::wstring& path, const Environment& extra, const La
     return child;
 }
 
-int RunConsole(const std::string& commandLine, std::string* output, DWORD timeoutMs) {
-    output->clear();
+Pipe::Pipe() {
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     HANDLE readEnd = nullptr, writeEnd = nullptr;
-    if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return -1;
-    OwnedHandle reader(readEnd);
+    if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return;
     SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = startup.hStdError = writeEnd;
-    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    PROCESS_INFORMATION info{};
-    std::string line = commandLine;
-    BOOL started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr,
-                                  &startup, &info);
-    CloseHandle(writeEnd);  // the child's copy alone keeps the pipe open: its end is the reader's end
-    if (!started) return -1;
-    OwnedHandle process(info.hProcess), thread(info.hThread);
-    DWORD code = 0;
-    bool ended = ReadUntilExit(info.hProcess, {{readEnd, output}}, timeoutMs) && GetExitCodeProcess(info.hProcess, &code);
-    return ended ? static_cast<int>(code) : -1;
+    read_ = OwnedHandle(readEnd);
+    write_ = OwnedHandle(writeEnd);
 }
 
-bool ReadUntilExit(HANDLE process, std::initializer_list<std::pair<HANDLE, std::string*>> pipes, DWORD timeoutMs) {
+std::string Pipe::ReadAvailable() const {
+    std::string text;
+    char buffer[4096];
+    DWORD waiting = 0, got = 0;
+    while (PeekNamedPipe(read_.Get(), nullptr, 0, nullptr, &waiting, nullptr) && waiting > 0 &&
+           ReadFile(read_.Get(), buffer, std::min<DWORD>(waiting, sizeof buffer), &got, nullptr) && got > 0)
+        text.append(buffer, got);
+    return text;
+}
+
+int RunConsole(const std::wstring& path, const std::wstring& arguments, std::string* output, DWORD timeoutMs) {
+    output->clear();
+    Pipe pipe;
+    ChildProcess child =
+        Launch(path, {}, LaunchOptions().WithArguments(arguments).WritingTo(pipe.WriteEnd(), pipe.WriteEnd()));
+    pipe.CloseWriteEnd();
+    DWORD code = 0;
+    return child.Started() && ReadUntilExit(child, {{&pipe, output}}, timeoutMs) && child.WaitForExit(0, &code)
+               ? static_cast<int>(code)
+               : -1;
+}
+
+bool ReadUntilExit(const ChildProcess& child, std::initializer_list<std::pair<const Pipe*, std::string*>> pipes,
+                   DWORD timeoutMs) {
     const DWORD start = GetTickCount();
     for (;;) {
-        // Once the process has ended, everything it wrote is in the pipes: one more round empties them.
-        bool ended = WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+        // Once the child has ended, everything it wrote is in the pipes: one more round empties them.
+        bool ended = !child.Running();
         bool read = false;
         for (const auto& [pipe, text] : pipes) {
-            DWORD available = 0;
-            char buffer[4096];
-            DWORD got = 0;
-            while (PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr) && available &&
-                   ReadFile(pipe, buffer, available < sizeof buffer ? available : sizeof buffer, &got, nullptr) && got) {
-                text->append(buffer, got);
-                read = true;
-            }
+            std::string more = pipe->ReadAvailable();
+            read = read || !more.empty();
+            *text += more;
         }
         if (ended && !read) return true;
         if (GetTickCount() - start >= timeoutMs) return false;
@@ -138,12 +150,15 @@ ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
     return *this;
 }
 
+void ChildProcess::End() const {
+    if (!Running()) return;
+    TerminateProcess(info_.hProcess, 1);
+    WaitForSingleObject(info_.hProcess, 5000);
+}
+
 void ChildProcess::Release() {
     if (!info_.hProcess) return;
-    if (Running()) {
-        TerminateProcess(info_.hProcess, 1);
-        WaitForSingleObject(info_.hProcess, 5000);
-    }
+    End();
     CloseHandle(info_.hProcess);
     CloseHandle(info_.hThread);
     info_ = {};

@@ -45,6 +45,11 @@ void EndProcess(DWORD pid);
 using Environment = std::vector<std::pair<std::string, std::string>>;
 
 struct LaunchOptions {
+    // What follows the quoted path on its command line.
+    LaunchOptions& WithArguments(std::wstring text) {
+        arguments = std::move(text);
+        return *this;
+    }
     // The priority class it starts with, given while it is held at its start: Wine ignores a class
     // among the creation flags.
     LaunchOptions& AtPriorityClass(DWORD value) {
@@ -56,9 +61,36 @@ struct LaunchOptions {
         suspended = true;
         return *this;
     }
+    // A console program's standard output and errors go to these inheritable handles (the write
+    // ends of pipes), and it gets no console window.
+    LaunchOptions& WritingTo(HANDLE outputHandle, HANDLE errorsHandle) {
+        output = outputHandle;
+        errors = errorsHandle;
+        return *this;
+    }
 
+    std::wstring arguments;
     DWORD priorityClass = 0;  // 0: the class it inherits
     bool suspended = false;
+    HANDLE output = nullptr, errors = nullptr;
+};
+
+// A pipe whose write end a child inherits and whose read end the test keeps; both closed with it.
+class Pipe {
+public:
+    Pipe();
+    Pipe(const Pipe&) = delete;
+    Pipe& operator=(const Pipe&) = delete;
+
+    HANDLE WriteEnd() const { return write_.Get(); }
+    HANDLE ReadEnd() const { return read_.Get(); }
+    // Once the child has its copy: its end is then the reader's end.
+    void CloseWriteEnd() { write_ = OwnedHandle(); }
+    // What has come through and not been read yet, without waiting for more.
+    std::string ReadAvailable() const;
+
+private:
+    OwnedHandle read_, write_;
 };
 
 // A process started by the test and owned by it: ended, if still running, with its owner.
@@ -76,6 +108,8 @@ public:
     HANDLE Handle() const { return info_.hProcess; }
     bool Running() const;
     void Resume() const;
+    // Ends it now, when it still runs, with code 1, and waits for its end.
+    void End() const;
     // Whether the process ended within the time; its exit code goes to *code.
     bool WaitForExit(DWORD timeoutMs, DWORD* code = nullptr) const;
 
@@ -89,14 +123,16 @@ private:
 // Starts the executable at `path` with no arguments; Started() is false when the system refused.
 ChildProcess Launch(const std::wstring& path, const Environment& extra = {}, const LaunchOptions& options = {});
 
-// Reads the pipes into their texts until the process has ended and they are empty, or the time is
-// up; false when the process did not end in time. The pipes' end is not waited for: a process that
-// the child starts may hold their other end (Wine's console host does) long after the child.
-bool ReadUntilExit(HANDLE process, std::initializer_list<std::pair<HANDLE, std::string*>> pipes, DWORD timeoutMs);
+// Reads the pipes into their texts until the child has ended and they are empty, or the time is
+// up; false when the child did not end in time. The pipes' end is not waited for: a process that
+// the child starts may hold their write ends (Wine's console host does) long after the child.
+bool ReadUntilExit(const ChildProcess& child, std::initializer_list<std::pair<const Pipe*, std::string*>> pipes,
+                   DWORD timeoutMs);
 
-// Runs a console program to its end with its output read through a pipe: returns its exit code,
-// or -1 when it did not start or did not end in time, and what it printed goes to *output.
-int RunConsole(const std::string& commandLine, std::string* output, DWORD timeoutMs = 10000);
+// Runs a console program to its end with its output and errors read through one pipe: returns
+// its exit code, or -1 when it did not start or did not end in time; what it printed goes to
+// *output.
+int RunConsole(const std::wstring& path, const std::wstring& arguments, std::string* output, DWORD timeoutMs = 10000);
 
 // The event that the helper exit_after, given it as EXIT_EVENT, waits for besides its time: each
 // EndOne() lets one waiting child end by itself, at a moment the test chooses.

@@ -306,8 +306,8 @@ TEST(MinimizeCommand, MinimizesTheNamedDialogOnlyAndSaysWhatItDid) {
     ASSERT_TRUE(mirdunApp.Dialog() && vorlamApp.Dialog());
     auto expectMinimiza = [](const char* name, int exitCode, const char* printed) {
         std::string output;
-        std::string line = ExePath("Minimiza") + (*name ? " " : "") + name;
-        EXPECT_EQ(RunConsole(line, &output), exitCode) << name;
+        EXPECT_EQ(RunConsole(FromSystemCodePage(ExePath("Minimiza")), FromSystemCodePage(name), &output), exitCode)
+            << name;
         output.erase(std::remove(output.begin(), output.end(), '\r'), output.end());
         EXPECT_EQ(output, printed) << name;
     };

@@ -27,30 +27,30 @@ TEST(VigiaAlone, NoProgramRunningIsALineAndExitCodeOne) {
 }
 
 TEST(VigiaAlone, FindsEachProgramByNameAndFollowsThemComingAndGoing) {
-    DialogProcess vorlam("Vorlam.exe", "Vorlam"), mirdun("Mirdun.exe", "Mirdun");
-    auto bexund = std::make_unique<DialogProcess>("Bexund.exe", "Bexund");
-    ASSERT_TRUE(vorlam.Dialog() && bexund->Dialog() && mirdun.Dialog());
+    DialogProcess vorlamApp(ExePath(vorlam::kName), vorlam::kName), mirdunApp(ExePath(mirdun::kName), mirdun::kName);
+    auto bexundApp = std::make_unique<DialogProcess>(ExePath(bexund::kName), bexund::kName);
+    ASSERT_TRUE(vorlamApp.Dialog() && bexundApp->Dialog() && mirdunApp.Dialog());
     ViewRun run = RunViewOnce({});
     EXPECT_EQ(run.exitCode, 0u);
     // In the lab's order, each with its class.
-    size_t v = run.output.find(Heading("Vorlam.exe", vorlam.Pid()) + L"classe NORMAL_PRIORITY (base 8)");
-    size_t b = run.output.find(Heading("Bexund.exe", bexund->Pid()) + L"classe NORMAL_PRIORITY (base 8)");
-    size_t m = run.output.find(Heading("Mirdun.exe", mirdun.Pid()) + L"classe NORMAL_PRIORITY (base 8)");
+    size_t v = run.output.find(Heading("Vorlam.exe", vorlamApp.Pid()) + L"classe NORMAL_PRIORITY (base 8)");
+    size_t b = run.output.find(Heading("Bexund.exe", bexundApp->Pid()) + L"classe NORMAL_PRIORITY (base 8)");
+    size_t m = run.output.find(Heading("Mirdun.exe", mirdunApp.Pid()) + L"classe NORMAL_PRIORITY (base 8)");
     EXPECT_TRUE(v != std::wstring::npos && b != std::wstring::npos && m != std::wstring::npos && v < b && b < m)
         << testing::PrintToString(run.output);
 
     LiveView view({});
-    auto showsBexund = [&](const std::wstring& t) { return Shows(t, Heading("Bexund.exe", bexund->Pid())); };
+    auto showsBexund = [&](const std::wstring& t) { return Shows(t, Heading("Bexund.exe", bexundApp->Pid())); };
     ASSERT_NE(view.WaitForTable(showsBexund), L"");
-    DWORD ended = bexund->Pid();
-    bexund->PressKey(VK_ESCAPE, bexund->Dialog());
-    ASSERT_TRUE(bexund->WaitForExit(10000));
+    DWORD ended = bexundApp->Pid();
+    bexundApp->PressKey(VK_ESCAPE, bexundApp->Dialog());
+    ASSERT_TRUE(bexundApp->WaitForExit(10000));
     std::wstring endedLine = Heading("Bexund.exe", ended) + From1252("terminou (c\xF3" "digo 0)");
     EXPECT_NE(view.WaitForTable([&](const std::wstring& t) { return Shows(t, endedLine); }), L"")
         << testing::PrintToString(view.LatestTable());
 
-    bexund = std::make_unique<DialogProcess>("Bexund.exe", "Bexund");
-    ASSERT_TRUE(bexund->Dialog());
+    bexundApp = std::make_unique<DialogProcess>(ExePath(bexund::kName), bexund::kName);
+    ASSERT_TRUE(bexundApp->Dialog());
     std::wstring table = view.WaitForTable(showsBexund);  // the new one
     EXPECT_NE(table, L"") << testing::PrintToString(view.LatestTable());
     EXPECT_TRUE(Shows(table, endedLine)) << "the ended one keeps its line";

@@ -13,12 +13,8 @@
 
 namespace {
 
-constexpr int kCreate1 = bexund::kSlots[0].create, kSuspend1 = bexund::kSlots[0].suspend,
-              kResume1 = bexund::kSlots[0].resume;
-constexpr int kCreate2 = bexund::kSlots[1].create, kTerminate2 = bexund::kSlots[1].terminate;
-constexpr int kCommandLine = vorlam::kCommandLine, kCreateProcess = vorlam::kCreate,
-              kTerminateProcess = vorlam::kTerminate;
-constexpr int kClassList = mirdun::kClassList, kLane1List = mirdun::kLanes[0].list, kLane2List = mirdun::kLanes[1].list;
+const bexund::Slot& kSlot1 = bexund::kSlots[0];
+const bexund::Slot& kSlot2 = bexund::kSlots[1];
 
 std::wstring W(const char* text) { return From1252(text); }
 std::string Number(DWORD n) { return std::to_string(n); }
@@ -40,9 +36,9 @@ std::wstring Ended(const char* word, DWORD code) {
 }  // namespace
 
 TEST(VigiaBexund, SlotOneShowsEachSuspendCountThenRunsAgain) {
-    DialogProcess app("Bexund.exe", "Bexund");
+    DialogProcess app(ExePath(bexund::kName), bexund::kName);
     ASSERT_TRUE(app.Dialog());
-    ASSERT_TRUE(app.ClickAndWait(kCreate1));
+    ASSERT_TRUE(app.ClickAndWait(kSlot1.create));
     LiveView view({Number(app.Pid())});
     ASSERT_TRUE(view.Started());
     std::wstring table = view.WaitForTable([](const std::wstring& t) { return Live(ThreadRow(t, L"Thread1")); });
@@ -54,7 +50,7 @@ TEST(VigiaBexund, SlotOneShowsEachSuspendCountThenRunsAgain) {
         int button;
         const char* state;
     } steps[] = {
-        {kSuspend1, "suspensa (1)"}, {kSuspend1, "suspensa (2)"}, {kResume1, "suspensa (1)"}, {kResume1, nullptr}};
+        {kSlot1.suspend, "suspensa (1)"}, {kSlot1.suspend, "suspensa (2)"}, {kSlot1.resume, "suspensa (1)"}, {kSlot1.resume, nullptr}};
     for (const Step& step : steps) {
         ASSERT_TRUE(app.ClickAndWait(step.button));
         table = view.WaitForTable([&](const std::wstring& t) {
@@ -66,12 +62,12 @@ TEST(VigiaBexund, SlotOneShowsEachSuspendCountThenRunsAgain) {
 }
 
 TEST(VigiaBexund, AWorkerEndedByTerminarShowsAsEndedUntilTheNextCriar) {
-    DialogProcess app("Bexund.exe", "Bexund");
+    DialogProcess app(ExePath(bexund::kName), bexund::kName);
     ASSERT_TRUE(app.Dialog());
-    ASSERT_TRUE(app.ClickAndWait(kCreate2));
+    ASSERT_TRUE(app.ClickAndWait(kSlot2.create));
     LiveView view({Number(app.Pid())});
     ASSERT_NE(view.WaitForTable([](const std::wstring& t) { return Live(ThreadRow(t, L"Thread2")); }), L"");
-    ASSERT_TRUE(app.ClickAndWait(kTerminate2));
+    ASSERT_TRUE(app.ClickAndWait(kSlot2.terminate));
     std::wstring table = view.WaitForTable([](const std::wstring& t) {
         auto row = ThreadRow(t, L"Thread2");
         return row && row->state.rfind(W("terminada"), 0) == 0;
@@ -84,7 +80,7 @@ TEST(VigiaBexund, AWorkerEndedByTerminarShowsAsEndedUntilTheNextCriar) {
     EXPECT_EQ(row->share, L"-");
 
     // The new worker takes the slot's row.
-    ASSERT_TRUE(app.ClickAndWait(kCreate2));
+    ASSERT_TRUE(app.ClickAndWait(kSlot2.create));
     table = view.WaitForTable([](const std::wstring& t) { return Live(ThreadRow(t, L"Thread2")); });
     ASSERT_NE(table, L"");
     size_t rows = 0;
@@ -93,12 +89,11 @@ TEST(VigiaBexund, AWorkerEndedByTerminarShowsAsEndedUntilTheNextCriar) {
 }
 
 TEST(VigiaMirdun, ALaneShowsTheLevelJustChosenAndItsBasePriority) {
-    DialogProcess app("Mirdun.exe", "Mirdun");
+    DialogProcess app(ExePath(mirdun::kName), mirdun::kName);
     ASSERT_TRUE(app.Dialog());
     LiveView view({Number(app.Pid())});
-    // List entries: classes REAL_TIME, HIGH_PRIORITY, NORMAL_PRIORITY, IDLE_PRIORITY; levels
-    // TIME_CRITICAL, HIGHEST, ABOVE_NORMAL, NORMAL, BELOW_NORMAL, LOWEST, IDLE. The base priorities
-    // are those of the system's documented table.
+    // The lists' entries are the page's rows (mirdun::kClassRows, kLevelRows); the base
+    // priorities are those of the system's documented table.
     struct Case {
         int classEntry;
         const char* className;
@@ -109,16 +104,16 @@ TEST(VigiaMirdun, ALaneShowsTheLevelJustChosenAndItsBasePriority) {
         const wchar_t* level;
         int base;
     } cases[] = {
-        {2, "NORMAL_PRIORITY", 8, kLane1List, L"Thread1", 1, L"HIGHEST", 10},
-        {2, "NORMAL_PRIORITY", 8, kLane2List, L"Thread2", 5, L"LOWEST", 6},
-        {1, "HIGH_PRIORITY", 13, kLane1List, L"Thread1", 1, L"HIGHEST", 15},
-        {1, "HIGH_PRIORITY", 13, kLane2List, L"Thread2", 5, L"LOWEST", 11},
-        {3, "IDLE_PRIORITY", 4, kLane1List, L"Thread1", 0, L"TIME_CRITICAL", 15},
-        {3, "IDLE_PRIORITY", 4, kLane2List, L"Thread2", 2, L"ABOVE_NORMAL", 5},
-        {3, "IDLE_PRIORITY", 4, kLane2List, L"Thread2", 6, L"IDLE", 1},
+        {2, "NORMAL_PRIORITY", 8, mirdun::kLanes[0].list, L"Thread1", 1, L"HIGHEST", 10},
+        {2, "NORMAL_PRIORITY", 8, mirdun::kLanes[1].list, L"Thread2", 5, L"LOWEST", 6},
+        {1, "HIGH_PRIORITY", 13, mirdun::kLanes[0].list, L"Thread1", 1, L"HIGHEST", 15},
+        {1, "HIGH_PRIORITY", 13, mirdun::kLanes[1].list, L"Thread2", 5, L"LOWEST", 11},
+        {3, "IDLE_PRIORITY", 4, mirdun::kLanes[0].list, L"Thread1", 0, L"TIME_CRITICAL", 15},
+        {3, "IDLE_PRIORITY", 4, mirdun::kLanes[1].list, L"Thread2", 2, L"ABOVE_NORMAL", 5},
+        {3, "IDLE_PRIORITY", 4, mirdun::kLanes[1].list, L"Thread2", 6, L"IDLE", 1},
     };
     for (const Case& c : cases) {
-        ChooseWithKeys(app.Dialog(), kClassList, c.classEntry);
+        ChooseWithKeys(app.Dialog(), mirdun::kClassList, c.classEntry);
         ChooseWithKeys(app.Dialog(), c.list, c.levelEntry);
         std::wstring heading = W("classe ") + W(c.className) + W(" (base ") + std::to_wstring(c.classBase) + L")";
         std::wstring table = view.WaitForTable([&](const std::wstring& t) {
@@ -134,8 +129,10 @@ TEST(VigiaMirdun, ALaneShowsTheLevelJustChosenAndItsBasePriority) {
 }
 
 TEST(VigiaVorlam, ChildrenShowRunningThenTheirExitCodeAlso259) {
+    using namespace vorlam;
     ScratchFolder probe;
-    DialogProcess app("Vorlam.exe", "Vorlam", {{"PROBE_DIR", probe.Path()}});
+    EndSignal ends;  // the second child ends, by itself, when the test has seen it running
+    DialogProcess app(ExePath(kName), kName, {{"PROBE_DIR", probe.Path()}, ends.Variable()});
     ASSERT_TRUE(app.Dialog());
     LiveView view({Number(app.Pid())});
     auto noChildren = [](const std::wstring& t) { return t.find(W("sem processos filhos")) != std::wstring::npos; };
@@ -145,11 +142,11 @@ TEST(VigiaVorlam, ChildrenShowRunningThenTheirExitCodeAlso259) {
     std::set<DWORD> reported;
     auto create = [&](const std::string& commandLine) -> DWORD {
         SendMessageW(app.Item(kCommandLine), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
-        if (!app.Type(kCommandLine, commandLine) || !app.Click(kCreateProcess)) return 0;
+        if (!app.Type(kCommandLine, commandLine) || !app.Click(kCreate)) return 0;
         DWORD child = 0;
         WaitUntil([&] {
             for (const std::string& f : probe.Files()) {
-                DWORD pid = std::strtoul(f.c_str(), nullptr, 10);
+                DWORD pid = PidOfReport(f);
                 if (f.size() > 4 && f.substr(f.size() - 4) == ".txt" && reported.insert(pid).second) child = pid;
             }
             return child != 0;
@@ -164,23 +161,20 @@ TEST(VigiaVorlam, ChildrenShowRunningThenTheirExitCodeAlso259) {
     DWORD first = create(ExePath("exit_after") + " 60000 0");
     ASSERT_NE(first, 0u);
     ASSERT_NE(waitForChild(first, running), L"") << testing::PrintToString(view.LatestTable());
-    ASSERT_TRUE(app.Click(kTerminateProcess));
+    ASSERT_TRUE(app.Click(kTerminate));
     EXPECT_NE(waitForChild(first, Ended("terminado", 0)), L"") << testing::PrintToString(view.LatestTable());
 
-    std::string event = "vigia-test-" + std::to_string(GetCurrentProcessId());
-    HANDLE end = CreateEventA(nullptr, TRUE, FALSE, event.c_str());
-    DWORD second = create(ExePath("exit_on_event") + " " + event + " 259");
+    DWORD second = create(ExePath("exit_after") + " 60000 259");
     ASSERT_NE(second, 0u);
     ASSERT_NE(waitForChild(second, running), L"") << "a child still running";
-    SetEvent(end);
+    ends.EndOne();
     std::wstring table = waitForChild(second, Ended("terminado", 259));
     EXPECT_NE(table, L"") << testing::PrintToString(view.LatestTable());
     EXPECT_EQ(ChildState(table, first), Ended("terminado", 0)) << "the first child keeps its line";
-    CloseHandle(end);
 }
 
 TEST(VigiaVorlam, AProgramThatEndsUnderItsEyesGetsALineAndTheViewGoesOn) {
-    DialogProcess app("Vorlam.exe", "Vorlam");
+    DialogProcess app(ExePath(vorlam::kName), vorlam::kName);
     ASSERT_TRUE(app.Dialog());
     LiveView view({Number(app.Pid())});
     ASSERT_NE(view.WaitForTable([](const std::wstring& t) { return ThreadRow(t, W("di\xE1logo")).has_value(); }), L"");
@@ -230,8 +224,8 @@ struct Observed {
 
 Observed DriveBexund(bool watched) {
     Observed seen;
-    DialogProcess app("Bexund.exe", "Bexund");
-    if (!app.Dialog() || !app.ClickAndWait(kCreate1)) return seen;
+    DialogProcess app(ExePath(bexund::kName), bexund::kName);
+    if (!app.Dialog() || !app.ClickAndWait(kSlot1.create)) return seen;
     seen.bexund = app.Pid();
     std::unique_ptr<LiveView> view;
     if (watched) {
@@ -239,7 +233,7 @@ Observed DriveBexund(bool watched) {
         view->WaitForTable([](const std::wstring& t) { return Live(ThreadRow(t, L"Thread1")); });
     }
     DWORD worker = ThreadNamed(app.Pid(), L"Thread1");
-    for (int button : {kSuspend1, kSuspend1, kResume1, kSuspend1, kResume1, kResume1}) {
+    for (int button : {kSlot1.suspend, kSlot1.suspend, kSlot1.resume, kSlot1.suspend, kSlot1.resume, kSlot1.resume}) {
         app.ClickAndWait(button);
         if (view) view->WaitForTable([](const std::wstring&) { return true; });  // a refresh in between
         seen.suspendCounts.push_back(SuspendCount(worker));

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <memory>
 
 #include "Driver.h"
 #include "ProcessThreads.h"
@@ -48,17 +47,17 @@ std::vector<std::string> LinuxThreadNames(const std::string& path) {
 bool UnderWine() { return GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr; }
 
 // A copy of the program in a folder of its own, so that its Linux process is told from those of
-// other tests by its command line.
+// other tests by its command line. Its members end in reverse: the program, the copy, the folder.
 struct OwnCopy {
     ScratchFolder folder;
     std::string path;
-    std::unique_ptr<DialogProcess> app;
+    CopiedFile copy;
+    DialogProcess app;
 
-    explicit OwnCopy(const char* program) : path(folder.Path() + "\\" + program + ".exe") {
-        CopyFileA(ExePath(program).c_str(), path.c_str(), FALSE);
-        app = std::make_unique<DialogProcess>(path, program);
-    }
-    ~OwnCopy() { app.reset(); }  // before the folder goes
+    explicit OwnCopy(const char* program)
+        : path(folder.Path() + "\\" + program + ".exe"),
+          copy(FromSystemCodePage(ExePath(program)), FromSystemCodePage(path)),
+          app(copy.Path(), program) {}
 };
 
 }  // namespace
@@ -68,19 +67,19 @@ TEST(WorkerNames, EachWorkerCarriesItsSlotsOrLanesNameOnBothSides) {
         const char* program;
         std::vector<int> clicks;  // what makes both workers
     } cases[] = {
-        {"Bexund", {bexund::kSlots[0].create, bexund::kSlots[1].create}},
+        {bexund::kName, {bexund::kSlots[0].create, bexund::kSlots[1].create}},
         // The lanes' workers exist from the start; a new worker in slot 1 is named again.
-        {"Mirdun", {}},
-        {"Bexund", {bexund::kSlots[0].create, bexund::kSlots[1].create, bexund::kSlots[0].terminate,
-                    bexund::kSlots[0].create}},
+        {mirdun::kName, {}},
+        {bexund::kName,
+         {bexund::kSlots[0].create, bexund::kSlots[1].create, bexund::kSlots[0].terminate, bexund::kSlots[0].create}},
     };
     const std::vector<std::wstring> descriptions = {L"", L"Thread1", L"Thread2"};  // the dialog's thread has none
     for (const Case& c : cases) {
         OwnCopy copy(c.program);
-        ASSERT_TRUE(copy.app->Dialog()) << c.program;
-        for (int id : c.clicks) ASSERT_TRUE(copy.app->ClickAndWait(id)) << c.program << " " << id;
-        ASSERT_EQ(WaitForThreadCount(copy.app->Pid(), 3), 3u) << c.program;
-        EXPECT_EQ(ThreadDescriptions(copy.app->Pid()), descriptions)
+        ASSERT_TRUE(copy.app.Dialog()) << c.program;
+        for (int id : c.clicks) ASSERT_TRUE(copy.app.ClickAndWait(id)) << c.program << " " << id;
+        ASSERT_EQ(WaitForThreadCount(copy.app.Pid(), 3), 3u) << c.program;
+        EXPECT_EQ(ThreadDescriptions(copy.app.Pid()), descriptions)
             << c.program << " after " << c.clicks.size() << " clicks";
 
         if (!UnderWine()) continue;
