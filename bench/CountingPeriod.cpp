@@ -25,7 +25,7 @@ std::vector<double> MeanTicks(const std::string& exe, int ticks) {
     double start = Now();
     while ((when[0].size() < size_t(ticks) + 1 || when[1].size() < size_t(ticks) + 1) && Now() - start < 60000) {
         for (int i = 0; i < 2; ++i) {
-            size_t n = static_cast<size_t>(SendMessageW(app.Item(lists[i]), LB_GETCOUNT, 0, 0));
+            size_t n = static_cast<size_t>(Ask(app.Item(lists[i]), LB_GETCOUNT));
             if (n != seen[i]) {
                 seen[i] = n;
                 when[i].push_back(Now());

@@ -21,8 +21,26 @@ fi
 # leave a console host behind a terminated child: ctest would wait for that pipe's end until its
 # time-out. The program's stderr goes to a file instead, shown once the program has ended.
 err=$(mktemp)
+wine "$@" <&0 2>"$err" &
+program=$!
+# A program still running after LAB_WINE_STUCK_AFTER seconds (default 240, under ctest's 300 s
+# time-out of a test) is stuck: the stacks of the threads of the prefix's programs outside
+# C:\windows are printed while they still run, so that the failure says where each one waits.
+# The timer holds none of the caller's pipes.
+stuck_after=${LAB_WINE_STUCK_AFTER:-240}
+sleep "$stuck_after" >/dev/null 2>&1 &
+timer=$!
 rc=0
-wine "$@" 2>"$err" || rc=$?
+wait -n -p ended "$program" "$timer" || rc=$?
+if [ "$ended" = "$timer" ]; then
+  echo "lab-wine: $* still running after $stuck_after s; the stacks of the programs of the prefix:"
+  timeout 60 winedbg --command "bt all" </dev/null 2>/dev/null |
+    awk '/^Backtracing for thread/ { show = ($0 !~ /[Cc]:\\windows\\/) } show' | head -n 400
+  rc=0
+  wait "$program" || rc=$?
+else
+  kill "$timer" 2>/dev/null || true
+fi
 cat "$err" >&2
 rm -f "$err"
 exit "$rc"

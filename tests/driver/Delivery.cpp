@@ -28,5 +28,5 @@ bool Settle(const DialogProcess& app, int control, DWORD timeoutMs) {
     WPARAM token = set == EM_SETLIMITTEXT ? 0x7FFF0000 + (InterlockedIncrement(&serial) & 0xFFFF)
                                           : 1 + (InterlockedIncrement(&serial) & 0x3FF);
     if (!PostMessageW(window, set, token, 0)) return false;
-    return WaitUntil([&] { return static_cast<WPARAM>(SendMessageW(window, get, 0, 0)) == token; }, timeoutMs, 5);
+    return WaitUntil([&] { return static_cast<WPARAM>(Ask(window, get)) == token; }, timeoutMs, 5);
 }

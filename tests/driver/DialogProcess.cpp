@@ -56,10 +56,10 @@ std::vector<std::wstring> DialogProcess::ListEntries(int id) const { return List
 std::vector<std::wstring> DialogProcess::ComboEntries(int id) const { return ComboBoxEntries(Item(id)); }
 
 int DialogProcess::ComboSelection(int id) const {
-    return static_cast<int>(SendMessageW(Item(id), CB_GETCURSEL, 0, 0));
+    return static_cast<int>(Ask(Item(id), CB_GETCURSEL));
 }
 
-int DialogProcess::BarPosition(int id) const { return static_cast<int>(SendMessageW(Item(id), PBM_GETPOS, 0, 0)); }
+int DialogProcess::BarPosition(int id) const { return static_cast<int>(Ask(Item(id), PBM_GETPOS)); }
 
 bool DialogProcess::Click(int id) {
     HWND button = Item(id);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Wait.h"
+#include "WindowSearch.h"
 
 namespace {
 
@@ -72,14 +73,14 @@ void RealClick(HWND window) {
 
 void ChooseListEntry(HWND dialog, int listId, int index) {
     HWND list = GetDlgItem(dialog, listId);
-    SendMessageW(list, CB_SETCURSEL, index, 0);
+    Ask(list, CB_SETCURSEL, index, 0);
     PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(listId, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
 }
 
 void ChooseWithKeys(HWND dialog, int listId, int index) {
     HWND list = GetDlgItem(dialog, listId);
-    auto selection = [&] { return static_cast<int>(SendMessageW(list, CB_GETCURSEL, 0, 0)); };
-    int count = static_cast<int>(SendMessageW(list, CB_GETCOUNT, 0, 0));
+    auto selection = [&] { return static_cast<int>(Ask(list, CB_GETCURSEL)); };
+    int count = static_cast<int>(Ask(list, CB_GETCOUNT));
     for (int presses = 0; presses <= count + 1; ++presses) {
         int current = selection();
         if (current == index) return;

@@ -42,12 +42,12 @@ BOOL CALLBACK CollectChildren(HWND h, LPARAM l) {
 
 std::vector<std::wstring> ReadItems(HWND list, UINT count, UINT lengthOf, UINT textOf) {
     std::vector<std::wstring> items;
-    LRESULT n = SendMessageW(list, count, 0, 0);
+    LRESULT n = Ask(list, count);
     for (LRESULT i = 0; i < n; ++i) {
-        LRESULT len = SendMessageW(list, lengthOf, i, 0);
+        LRESULT len = Ask(list, lengthOf, i);
         if (len < 0) break;
         std::wstring s(len + 1, L'\0');
-        LRESULT got = SendMessageW(list, textOf, i, reinterpret_cast<LPARAM>(s.data()));
+        LRESULT got = Ask(list, textOf, i, reinterpret_cast<LPARAM>(s.data()));
         s.resize(got < 0 ? 0 : std::min<LRESULT>(got, len));
         items.push_back(s);
     }
@@ -71,6 +71,12 @@ std::vector<HWND> ChildWindows(HWND parent, const wchar_t* className) {
     ChildSearch search{className, {}};
     EnumChildWindows(parent, &CollectChildren, reinterpret_cast<LPARAM>(&search));
     return search.found;
+}
+
+LRESULT Ask(HWND window, UINT message, WPARAM w, LPARAM l, LRESULT unanswered, DWORD timeoutMs) {
+    DWORD_PTR answer = 0;
+    if (!SendMessageTimeoutW(window, message, w, l, SMTO_NORMAL, timeoutMs, &answer)) return unanswered;
+    return static_cast<LRESULT>(answer);
 }
 
 bool HasClass(HWND window, const wchar_t* className) {

@@ -43,6 +43,11 @@ HWND TopLevelWindow(const WindowQuery& query);
 // The visible descendants of `parent` of the class.
 std::vector<HWND> ChildWindows(HWND parent, const wchar_t* className);
 
+// A message sent to another process's window, as SendMessage sends it, but never waited on for
+// longer than timeoutMs: a program that stops answering fails the test instead of hanging it.
+// Returns the answer, or `unanswered` when none came in time.
+LRESULT Ask(HWND window, UINT message, WPARAM w = 0, LPARAM l = 0, LRESULT unanswered = -1, DWORD timeoutMs = 10000);
+
 bool HasClass(HWND window, const wchar_t* className);
 // The window's text; empty when its thread does not answer within seconds.
 std::wstring WindowText(HWND window);

@@ -17,25 +17,25 @@ struct OpenList {
 OpenList Read(HWND list) {
     OpenList open;
     open.window = list;
-    open.count = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
-    int itemHeight = static_cast<int>(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
+    open.count = static_cast<int>(Ask(list, LB_GETCOUNT));
+    int itemHeight = static_cast<int>(Ask(list, LB_GETITEMHEIGHT));
     RECT client{};
     GetClientRect(list, &client);
     open.rows = itemHeight > 0 ? (client.bottom - client.top) / itemHeight : 0;
-    open.top = static_cast<int>(SendMessageW(list, LB_GETTOPINDEX, 0, 0));
+    open.top = static_cast<int>(Ask(list, LB_GETTOPINDEX));
     open.scrollBar = (GetWindowLongW(list, GWL_STYLE) & WS_VSCROLL) != 0;
     return open;
 }
 
 // Opens the combo box and finds the list it shows.
 OpenList Open(const DialogProcess& app, int id) {
-    SendMessageW(app.Item(id), CB_SHOWDROPDOWN, TRUE, 0);
+    Ask(app.Item(id), CB_SHOWDROPDOWN, TRUE, 0);
     HWND found = nullptr;
     WaitUntil([&] { return (found = TopLevelWindow(WindowQuery(app.Pid(), L"ComboLBox"))) != nullptr; }, 5000);
     return found ? Read(found) : OpenList{};
 }
 
-void Close(const DialogProcess& app, int id) { SendMessageW(app.Item(id), CB_SHOWDROPDOWN, FALSE, 0); }
+void Close(const DialogProcess& app, int id) { Ask(app.Item(id), CB_SHOWDROPDOWN, FALSE, 0); }
 
 int ClosedHeight(const DialogProcess& app, int id) {
     RECT r{};
@@ -69,7 +69,7 @@ TEST(MirdunDropDowns, ClassListShowsAllFourEntriesAndEachLaneListReachesItsLast)
         EXPECT_LT(lane.rows, kLevelCount) << id << " was resized";
         EXPECT_TRUE(lane.scrollBar) << id;
         // Dragging the scroll bar to its end, as a mouse does.
-        SendMessageW(lane.window, WM_VSCROLL, MAKEWPARAM(SB_BOTTOM, 0), 0);
+        Ask(lane.window, WM_VSCROLL, MAKEWPARAM(SB_BOTTOM, 0), 0);
         lane = Read(lane.window);
         EXPECT_GE(lane.top + lane.rows, kLevelCount) << id << "'s last entry cannot be reached";
         Close(app, id);

@@ -165,7 +165,7 @@ TEST(MirdunStart, ClassListShowsTheClassTheProcessRunsAt) {
 // ---- the race -----------------------------------------------------------------------------
 
 TEST_F(Mirdun, EachPressRunsBothPassesFromEmptyToFull) {
-    for (const Lane& lane : kLanes) EXPECT_EQ(SendMessageW(app->Item(lane.bar), PBM_GETSTEP, 0, 0), 1) << lane.bar;
+    for (const Lane& lane : kLanes) EXPECT_EQ(Ask(app->Item(lane.bar), PBM_GETSTEP), 1) << lane.bar;
     // The second press finds both bars full: its pass empties them first.
     for (int press = 1; press <= 2; ++press) {
         const std::string what = "press " + std::to_string(press);
@@ -285,7 +285,7 @@ TEST_F(Mirdun, TextTypedIntoLaneOnesFieldIsNotRead) {
     ASSERT_TRUE(WaitUntil([&] { return ThreadLevel(worker[0]) == 1; }, 5000)) << "ABOVE_NORMAL";
     HWND field = FindWindowExW(app->Item(kLanes[0].list), nullptr, L"Edit", nullptr);
     ASSERT_TRUE(field);
-    SendMessageW(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
+    Ask(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
     PostChars(field, "TIME_CRITICAL");
     // Each character's notifications to the dialog are sent, and handled, before the text shows.
     ASSERT_TRUE(WaitUntil([&] { return WindowText(field) == L"TIME_CRITICAL"; }, 5000));
@@ -293,8 +293,8 @@ TEST_F(Mirdun, TextTypedIntoLaneOnesFieldIsNotRead) {
     // The field and the selection now disagree (the list drops its selection as the text changes):
     // a selection change reads the selection, not the text.
     ASSERT_NE(app->ComboSelection(kLanes[0].list), kTimeCritical);
-    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(kLanes[0].list, CBN_SELCHANGE),
-                 reinterpret_cast<LPARAM>(app->Item(kLanes[0].list)));
+    Ask(dialog, WM_COMMAND, MAKEWPARAM(kLanes[0].list, CBN_SELCHANGE),
+        reinterpret_cast<LPARAM>(app->Item(kLanes[0].list)));
     EXPECT_EQ(ThreadLevel(worker[0]), 1) << "the field's text was read";
     EXPECT_EQ(ThreadLevel(worker[1]), 15) << "lane 2";
 }

@@ -141,7 +141,7 @@ TEST(VigiaVorlam, ChildrenShowRunningThenTheirExitCodeAlso259) {
     // Starts the command line as a user would and returns the child's number from its report.
     std::set<DWORD> reported;
     auto create = [&](const std::string& commandLine) -> DWORD {
-        SendMessageW(app.Item(kCommandLine), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
+        Ask(app.Item(kCommandLine), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
         if (!app.Type(kCommandLine, commandLine) || !app.Click(kCreate)) return 0;
         DWORD child = 0;
         WaitUntil([&] {

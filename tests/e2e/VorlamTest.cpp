@@ -62,7 +62,7 @@ protected:
         ASSERT_TRUE(app->Click(kCreate));
     }
 
-    void ClearCommandLine() { SendMessageW(app->Item(kCommandLine), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"")); }
+    void ClearCommandLine() { Ask(app->Item(kCommandLine), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"")); }
 
     // The reports of children started so far, waiting until there are `count`.
     std::vector<std::string> Reports(size_t count, DWORD timeoutMs = 10000) {

@@ -4,6 +4,7 @@
 
 #include "Programs.h"
 #include "Text.h"
+#include "WindowSearch.h"
 
 namespace bexund {
 
@@ -16,7 +17,7 @@ std::string SlotButtons(const DialogProcess& app, const Slot& slot) {
 }
 
 size_t EntryCount(const DialogProcess& app, const Slot& slot) {
-    LRESULT count = SendMessageW(app.Item(slot.list), LB_GETCOUNT, 0, 0);
+    LRESULT count = Ask(app.Item(slot.list), LB_GETCOUNT);
     return count < 0 ? 0 : static_cast<size_t>(count);
 }
 

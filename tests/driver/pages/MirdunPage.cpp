@@ -7,6 +7,7 @@
 #include "Seams.h"
 #include "Text.h"
 #include "Wait.h"
+#include "WindowSearch.h"
 
 namespace mirdun {
 
@@ -35,7 +36,7 @@ std::vector<int> OnePass() {
 int BarPosition(const DialogProcess& app, const Lane& lane) { return app.BarPosition(lane.bar); }
 
 int BarHigh(const DialogProcess& app, const Lane& lane) {
-    return static_cast<int>(SendMessageW(app.Item(lane.bar), PBM_GETRANGE, FALSE, 0));
+    return static_cast<int>(Ask(app.Item(lane.bar), PBM_GETRANGE, FALSE, 0));
 }
 
 bool BothBarsAt(const DialogProcess& app, int position) {
