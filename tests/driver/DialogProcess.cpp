@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "Input.h"
 #include "Text.h"
@@ -42,6 +43,9 @@ HWND DialogProcess::WaitForDialog(DWORD timeoutMs) {
             return dialog_ != nullptr || !Running();
         },
         timeoutMs);
+    DWORD code = 0;
+    if (!dialog_ && Started() && process_.WaitForExit(0, &code))
+        std::fwprintf(stderr, L"%ls ended with code %lu before its dialog showed\n", title_.c_str(), code);
     return dialog_;
 }
 

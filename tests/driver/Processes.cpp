@@ -3,6 +3,7 @@
 #include <tlhelp32.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "Text.h"
@@ -81,9 +82,13 @@ ChildProcess Launch(const std::wstring& path, const Environment& extra, const La
     }
     DWORD flags = CREATE_SUSPENDED | (piped ? CREATE_NO_WINDOW : 0);
     if (!CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, piped, flags, block.data(), nullptr,
-                        &startup, &child.info_))
+                        &startup, &child.info_)) {
+        // Said here, where the error is known: the test then only sees a program that is missing.
+        const DWORD error = GetLastError();
+        std::fwprintf(stderr, L"launch: %ls was not started, error %lu\n", path.c_str(), error);
         child.info_ = {};
-    if (!child.Started()) return child;
+        return child;
+    }
     if (options.priorityClass) SetPriorityClass(child.info_.hProcess, options.priorityClass);
     if (!options.suspended) child.Resume();
     return child;

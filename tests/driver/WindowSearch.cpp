@@ -40,7 +40,7 @@ BOOL CALLBACK CollectChildren(HWND h, LPARAM l) {
     return TRUE;
 }
 
-std::vector<std::wstring> ReadItems(HWND list, UINT count, UINT lengthOf, UINT textOf) {
+std::vector<std::wstring> ReadItemsOnce(HWND list, UINT count, UINT lengthOf, UINT textOf) {
     std::vector<std::wstring> items;
     LRESULT n = Ask(list, count);
     for (LRESULT i = 0; i < n; ++i) {
@@ -50,6 +50,18 @@ std::vector<std::wstring> ReadItems(HWND list, UINT count, UINT lengthOf, UINT t
         LRESULT got = Ask(list, textOf, i, reinterpret_cast<LPARAM>(s.data()));
         s.resize(got < 0 ? 0 : std::min<LRESULT>(got, len));
         items.push_back(s);
+    }
+    return items;
+}
+
+// The entries as they stood at one moment. They are read one by one, and a worker may add one
+// meanwhile: in a list sorted by text "10" goes in at index 1 and moves every later entry on, so
+// a read that the count shows was overtaken is made again.
+std::vector<std::wstring> ReadItems(HWND list, UINT count, UINT lengthOf, UINT textOf) {
+    std::vector<std::wstring> items;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        items = ReadItemsOnce(list, count, lengthOf, textOf);
+        if (Ask(list, count) == static_cast<LRESULT>(items.size())) break;
     }
     return items;
 }
