@@ -31,8 +31,8 @@ stuck_after=${LAB_WINE_STUCK_AFTER:-240}
 sleep "$stuck_after" >/dev/null 2>&1 &
 timer=$!
 rc=0
-wait -n -p ended "$program" "$timer" || rc=$?
-if [ "$ended" = "$timer" ]; then
+wait -n "$program" "$timer" || rc=$?
+if kill -0 "$program" 2>/dev/null; then
   echo "lab-wine: $* still running after $stuck_after s; the stacks of the programs of the prefix:"
   timeout 60 winedbg --command "bt all" </dev/null 2>/dev/null |
     awk '/^Backtracing for thread/ { show = ($0 !~ /[Cc]:\\windows\\/) } show' | head -n 400
