@@ -4,8 +4,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/wine-env.sh
-start_xvfb
 wine_prefix_for test "${WINE_ARCH:-win32}"
+hold_prefix scripts/run-tests.sh "$@"
+start_xvfb
 wine_services_up
 trap 'wine_services_down; stop_xvfb' EXIT
 jobs=$(nproc)

@@ -50,6 +50,25 @@ wine_prefix_for() {
   fi
 }
 
+# hold_prefix SCRIPT [ARGS...], after wine_prefix_for, in a script that runs programs in the
+# prefix for a while (the suites, the benchmarks): one such run at a time in a prefix, so that one
+# run's end never ends the programs of another. A second run waits for the first: SCRIPT (its
+# path from the project's folder) is run again under flock(1), which alone holds the lock, so that
+# neither the Wine server nor a program that outlives the run keeps it. Once the lock is held, a
+# server still running for the prefix was left by a run that was killed, with whatever that run
+# had started: it is ended first.
+hold_prefix() {
+  local script=$1
+  shift
+  if [ "${LAB_PREFIX_HELD:-}" = "$WINEPREFIX" ]; then
+    wineserver -k >/dev/null 2>&1 || true
+    return
+  fi
+  local lock=$WINEPREFIX.lock
+  if ! flock -n "$lock" true; then echo "Waiting for another run that uses $WINEPREFIX to end" >&2; fi
+  LAB_PREFIX_HELD=$WINEPREFIX exec flock -o "$lock" "$script" "$@"
+}
+
 # Starts the Wine services detached, so that no caller's pipes are held open by them. A server
 # that another run of ours already keeps for this prefix is shared, and left to that run to end.
 wine_services_up() {
