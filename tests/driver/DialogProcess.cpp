@@ -134,6 +134,18 @@ HWND DialogProcess::FocusOrNull() const {
 void DialogProcess::Activate() {
     SetForegroundWindow(dialog_);
     WaitUntil([&] { return GetForegroundWindow() == dialog_; }, 5000);
+    // The system's foreground changes at once; the dialog's thread takes its activation (and,
+    // under Wine, asks the X server for the keyboard) when it next reads its messages. Real keys
+    // sent before that go elsewhere: wait until it has, and has come back to its message loop.
+    const DWORD thread = GetWindowThreadProcessId(dialog_, nullptr);
+    WaitUntil(
+        [&] {
+            GUITHREADINFO info{};
+            info.cbSize = sizeof info;
+            return GetGUIThreadInfo(thread, &info) && info.hwndActive == dialog_ && info.hwndFocus;
+        },
+        5000);
+    Ask(dialog_, WM_NULL);
 }
 
 void DialogProcess::FocusOn(HWND control) {

@@ -63,6 +63,7 @@ public:
     HWND FocusWindow() const;
     // The window that has the input focus in the program, null when none has.
     HWND FocusOrNull() const;
+    // Makes the dialog the active window, and returns once its thread has taken the activation.
     void Activate();
     // Puts the dialog's focus on the control, as a click on it or Tab would (a key then acts
     // where the focus is: Enter presses a focused push button, elsewhere the default one).

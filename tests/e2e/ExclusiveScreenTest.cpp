@@ -40,18 +40,49 @@ int FocusedControl(const DialogProcess& app) {
     return 0;
 }
 
-// The client area once two looks a moment apart agree: every control has painted.
+BOOL CALLBACK NotePaintPending(HWND control, LPARAM pending) {
+    if (IsWindowVisible(control) && GetUpdateRect(control, nullptr, FALSE)) *reinterpret_cast<bool*>(pending) = true;
+    return TRUE;
+}
+
+// Whether the dialog or one of its controls has still to paint.
+bool PaintPending(HWND dialog) {
+    bool pending = GetUpdateRect(dialog, nullptr, FALSE) != FALSE;
+    EnumChildWindows(dialog, NotePaintPending, reinterpret_cast<LPARAM>(&pending));
+    return pending;
+}
+
+// The client area once every control has painted: none has a paint pending, the dialog's thread
+// has come back to its message loop (where Wine puts what was painted on the screen), and two
+// looks a moment apart agree. The two looks alone are not enough: on a loaded machine a button's
+// paint can reach the screen later than both.
 std::vector<COLORREF> SettledClientPixels(const DialogProcess& app) {
-    std::vector<COLORREF> last = ClientPixels(app.Dialog()), now;
+    HWND dialog = app.Dialog();
+    WaitUntil([&] { return !PaintPending(dialog); }, 5000);
+    Ask(dialog, WM_NULL);
+    std::vector<COLORREF> last = ClientPixels(dialog), now;
     WaitUntil(
         [&] {
-            now = ClientPixels(app.Dialog());
+            now = ClientPixels(dialog);
             bool same = now == last;
             last = now;
             return same;
         },
         5000, 150);
     return now;
+}
+
+// Minimizes the dialog as its system menu's Minimize does, and waits until it stays so. Under
+// Wine a minimize that comes soon after the dialog was activated is now and then undone at once
+// (never, here, after a second's wait): the command is then given again.
+bool MinimizeAndStay(HWND dialog) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (!IsIconic(dialog)) PostMessageW(dialog, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+        if (WaitUntil([&] { return IsIconic(dialog) != FALSE; }, 1000) &&
+            !WaitUntil([&] { return IsIconic(dialog) == FALSE; }, 300))
+            return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -116,8 +147,7 @@ TEST(MinimizedDialog, StaysAnsweringAndRepaintsWhenRestored) {
         app->Activate();
         ASSERT_TRUE(WaitUntil([&] { return CaptionShowsIcon(dialog, ProgramIcon(name)); }, 5000)) << name;
         const std::vector<COLORREF> face = SettledClientPixels(*app);
-        PostMessageW(dialog, WM_SYSCOMMAND, SC_MINIMIZE, 0);
-        ASSERT_TRUE(WaitUntil([&] { return IsIconic(dialog) != FALSE; }, 5000)) << name;
+        ASSERT_TRUE(MinimizeAndStay(dialog)) << name;
         EXPECT_TRUE(app->Answers()) << name;
         EXPECT_EQ(AskDialogInside(app->Pid(), WM_QUERYDRAGICON, 0), kProgramIconId) << name;
         EXPECT_TRUE(app->Boxes().empty()) << name;
@@ -138,10 +168,10 @@ TEST(MinimizedDialog, DrawsTheProgramIconCentredInItsClientArea) {
         app.Activate();
         HICON icon = ProgramIcon(name);
         ASSERT_TRUE(WaitUntil([&] { return CaptionShowsIcon(dialog, icon); }, 5000)) << name;
+        SettledClientPixels(app);
         ASSERT_EQ(ClientIconPosition(dialog, icon).x, -1) << name << ": the icon shows before";
         LONG style = GetWindowLongW(dialog, GWL_STYLE);
         SetWindowLongW(dialog, GWL_STYLE, style | WS_MINIMIZE);
-        RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
         RECT client, window;
         GetClientRect(dialog, &client);
         GetWindowRect(dialog, &window);
@@ -153,12 +183,16 @@ TEST(MinimizedDialog, DrawsTheProgramIconCentredInItsClientArea) {
         const POINT centred{(client.right - cx + 1) / 2 + window.left - origin.x,
                             (client.bottom - cy + 1) / 2 + window.top - origin.y};
         POINT at{-1, -1};
+        // Marked and painted again at each look: the mark, set from outside, can be taken away
+        // again as a minimize can (above).
         EXPECT_TRUE(WaitUntil(
             [&] {
+                if (!IsIconic(dialog)) SetWindowLongW(dialog, GWL_STYLE, style | WS_MINIMIZE);
+                RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
                 at = ClientIconPosition(dialog, icon);
                 return at.x == centred.x && at.y == centred.y;
             },
-            5000))
+            5000, 100))
             << name << ": icon at " << at.x << "," << at.y << ", centre " << centred.x << "," << centred.y;
         SetWindowLongW(dialog, GWL_STYLE, style);
     }
