@@ -132,19 +132,23 @@ HWND DialogProcess::FocusOrNull() const {
 }
 
 void DialogProcess::Activate() {
-    SetForegroundWindow(dialog_);
-    WaitUntil([&] { return GetForegroundWindow() == dialog_; }, 5000);
     // The system's foreground changes at once; the dialog's thread takes its activation (and,
     // under Wine, asks the X server for the keyboard) when it next reads its messages. Real keys
     // sent before that go elsewhere: wait until it has, and has come back to its message loop.
+    // Under Wine a late event from the X server can take the activation away again at once, and
+    // on a loaded machine a dialog has been seen not to take it for seconds: it is asked again
+    // until it has held for a moment.
     const DWORD thread = GetWindowThreadProcessId(dialog_, nullptr);
-    WaitUntil(
-        [&] {
-            GUITHREADINFO info{};
-            info.cbSize = sizeof info;
-            return GetGUIThreadInfo(thread, &info) && info.hwndActive == dialog_ && info.hwndFocus;
-        },
-        5000);
+    auto taken = [&] {
+        GUITHREADINFO info{};
+        info.cbSize = sizeof info;
+        return GetForegroundWindow() == dialog_ && GetGUIThreadInfo(thread, &info) && info.hwndActive == dialog_ &&
+               info.hwndFocus;
+    };
+    for (int request = 0; request < 5; ++request) {
+        if (!taken()) SetForegroundWindow(dialog_);
+        if (WaitUntil(taken, 2000) && !WaitUntil([&] { return !taken(); }, 300)) break;
+    }
     Ask(dialog_, WM_NULL);
 }
 
