@@ -149,7 +149,7 @@ void DialogProcess::Activate() {
         if (!taken()) SetForegroundWindow(dialog_);
         if (WaitUntil(taken, 2000) && !WaitUntil([&] { return !taken(); }, 300)) break;
     }
-    Ask(dialog_, WM_NULL);
+    Answers();
 }
 
 void DialogProcess::FocusOn(HWND control) {

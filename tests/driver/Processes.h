@@ -83,7 +83,6 @@ public:
     Pipe& operator=(const Pipe&) = delete;
 
     HANDLE WriteEnd() const { return write_.Get(); }
-    HANDLE ReadEnd() const { return read_.Get(); }
     // Once the child has its copy: its end is then the reader's end.
     void CloseWriteEnd() { write_ = OwnedHandle(); }
     // What has come through and not been read yet, without waiting for more.
@@ -120,7 +119,7 @@ private:
     PROCESS_INFORMATION info_{};
 };
 
-// Starts the executable at `path` with no arguments; Started() is false when the system refused.
+// Starts the executable at `path` with the options' arguments; Started() is false when the system refused.
 ChildProcess Launch(const std::wstring& path, const Environment& extra = {}, const LaunchOptions& options = {});
 
 // Reads the pipes into their texts until the child has ended and they are empty, or the time is

@@ -59,7 +59,7 @@ bool PaintPending(HWND dialog) {
 std::vector<COLORREF> SettledClientPixels(const DialogProcess& app) {
     HWND dialog = app.Dialog();
     WaitUntil([&] { return !PaintPending(dialog); }, 5000);
-    Ask(dialog, WM_NULL);
+    app.Answers();
     std::vector<COLORREF> last = ClientPixels(dialog), now;
     WaitUntil(
         [&] {
