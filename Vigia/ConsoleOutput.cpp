@@ -11,9 +11,23 @@ bool ConsoleOutput::Show(const std::vector<std::wstring>& lines) {
     return shown;
 }
 
+bool ConsoleOutput::Append(const std::vector<std::wstring>& lines) {
+    std::wstring text;
+    for (const std::wstring& line : lines) text += line + (console_ ? L"\r\n" : L"\n");
+    first_ = false;
+    if (!console_) return WriteUtf8(text);
+    DWORD written = 0;
+    return WriteConsoleW(output_, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
+           written == text.size();
+}
+
 bool ConsoleOutput::ShowInStream(const std::vector<std::wstring>& lines) {
     std::wstring text = first_ ? L"" : L"\r\n";
     for (const std::wstring& line : lines) text += line + L"\r\n";
+    return WriteUtf8(text);
+}
+
+bool ConsoleOutput::WriteUtf8(const std::wstring& text) {
     int length = static_cast<int>(text.size());
     int bytes = WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
     std::string utf8(static_cast<size_t>(bytes), '\0');

@@ -13,10 +13,14 @@ public:
 
     // False once the output is gone (a closed pipe): nobody reads any more.
     bool Show(const std::vector<std::wstring>& lines);
+    // The lines after what was written before, never in place; to a pipe or a file each ends
+    // with a line feed alone, for scripts.
+    bool Append(const std::vector<std::wstring>& lines);
 
 private:
     bool ShowInConsole(const std::vector<std::wstring>& lines);
     bool ShowInStream(const std::vector<std::wstring>& lines);
+    bool WriteUtf8(const std::wstring& text);
 
     HANDLE output_;
     bool console_;

@@ -21,12 +21,13 @@ struct ThreadRow {
     int level = 0;
     bool timeKnown = false;
     ULONGLONG processorTime = 0;  // kernel and user, in 100 ns units
-    int sharePercent = -1;        // of one processor over the last interval; -1 when unknown
+    ULONGLONG usedInInterval = 0; // processor time used during the last interval, 100 ns units
+    int shareTenths = -1;  // of one processor over the last interval, in tenths of a percent; -1 when unknown
 };
 
 struct ChildRow {
     DWORD id = 0;
-    std::wstring program;
+    std::wstring program;  // empty until the system knows it
     DWORD openError = 0;  // not 0: the view holds no handle and cannot tell its state
     bool ended = false;
     DWORD exitCode = 0;
@@ -50,5 +51,7 @@ struct Frame {
     bool byName = true;  // the lab's programs found by name, or the numbers given
     LONG snapshotStatus = 0;  // not 0: the system's list of processes could not be read
     DWORD intervalMs = 0;
+    ULONGLONG intervalTime = 0;  // the same interval in 100 ns units, for the shares
+    ULONGLONG readAt = 0;        // when the refresh read it: UTC, 100 ns units since 1601
     std::vector<ProcessRow> processes;
 };

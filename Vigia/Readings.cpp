@@ -35,6 +35,8 @@ OwnedHandle OpenProcessToWatch(DWORD processId, DWORD* error) {
     return OwnedHandle(h);
 }
 
+DWORD ProcessIdOf(HANDLE process) { return GetProcessId(process); }
+
 OwnedHandle OpenThreadToWatch(DWORD threadId, DWORD* error) {
     // The suspend count may want the full query right; the limited one gives the rest.
     HANDLE h = OpenThread(THREAD_QUERY_INFORMATION | SYNCHRONIZE, FALSE, threadId);

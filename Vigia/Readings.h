@@ -26,6 +26,9 @@ private:
 
 // Null with the system's error in *error when the system refuses.
 OwnedHandle OpenProcessToWatch(DWORD processId, DWORD* error);
+// The process's own number: the system ignores the low bits of a number given to open it, so
+// 33 opens process 32. 0 when it cannot be read.
+DWORD ProcessIdOf(HANDLE process);
 OwnedHandle OpenThreadToWatch(DWORD threadId, DWORD* error);
 
 // Whether the process or thread has ended, from a poll of its handle that does not wait: an

@@ -46,7 +46,8 @@ LONG SystemSnapshot::Take() {
         ProcessEntry entry{IdOf(process->UniqueProcessId), IdOf(process->InheritedFromUniqueProcessId),
                            std::wstring(process->ImageName.Buffer ? process->ImageName.Buffer : L"",
                                         process->ImageName.Length / sizeof(wchar_t)),
-                           {}};
+                           {},
+                           static_cast<ULONGLONG>(process->CreateTime.QuadPart)};
         const auto* threads = reinterpret_cast<const SYSTEM_THREAD_INFORMATION*>(process + 1);
         for (ULONG i = 0; i < process->NumberOfThreads; ++i)
             entry.threadIds.push_back(IdOf(threads[i].ClientId.UniqueThread));
@@ -55,6 +56,12 @@ LONG SystemSnapshot::Take() {
         at += process->NextEntryOffset;
     }
     return 0;
+}
+
+bool IsChildOf(const ProcessEntry& child, const ProcessEntry& parent) {
+    if (child.parentId != parent.id || child.id == parent.id) return false;
+    // A time the system does not give tells nothing.
+    return child.created == 0 || parent.created == 0 || child.created >= parent.created;
 }
 
 const ProcessEntry* SystemSnapshot::Find(DWORD processId) const {

@@ -9,9 +9,15 @@
 struct ProcessEntry {
     DWORD id;
     DWORD parentId;
-    std::wstring image;  // the program file's name, "Bexund.exe"
+    std::wstring image;  // the program file's name, "Bexund.exe"; empty while the system does not know it
     std::vector<DWORD> threadIds;
+    ULONGLONG created;  // UTC, 100 ns units since 1601; 0 when unknown
 };
+
+// Whether `child` was started by `parent`. Process numbers are given out again: an earlier
+// process of the parent's number may have left children, and those were created before the
+// parent, so they cannot be its own.
+bool IsChildOf(const ProcessEntry& child, const ProcessEntry& parent);
 
 class SystemSnapshot {
 public:

@@ -2,32 +2,14 @@
 
 #include <algorithm>
 
-#include "Priorities.h"
-
 namespace {
 
 std::wstring T(const char* text) { return From1252(text); }
-
-std::wstring Decimal(ULONGLONG value) {
-    wchar_t digits[24];
-    int at = 24;
-    digits[--at] = L'\0';
-    do {
-        digits[--at] = static_cast<wchar_t>(L'0' + value % 10);
-        value /= 10;
-    } while (value);
-    return digits + at;
-}
 
 std::wstring Hexadecimal(ULONG value) {
     std::wstring digits = L"0x";
     for (int shift = 28; shift >= 0; shift -= 4) digits += L"0123456789ABCDEF"[(value >> shift) & 0xF];
     return digits;
-}
-
-std::wstring SignedDecimal(int value) {
-    return value < 0 ? L"-" + Decimal(0ULL - static_cast<ULONGLONG>(static_cast<LONGLONG>(value)))
-                     : Decimal(static_cast<ULONGLONG>(value));
 }
 
 std::wstring Pad(std::wstring text, size_t width) {
@@ -39,120 +21,79 @@ std::wstring PadLeft(const std::wstring& text, size_t width) {
     return text.size() < width ? std::wstring(width - text.size(), L' ') + text : text;
 }
 
-const std::wstring kUnknown = L"?";
-const std::wstring kNotApplicable = L"-";
+using Cells = std::vector<std::wstring>;
 
-// Seconds with two decimals and a decimal comma: "12,34 s".
-std::wstring Seconds(ULONGLONG hundredNs) {
-    ULONGLONG centiseconds = hundredNs / 100000;
-    std::wstring cents = Decimal(centiseconds % 100);
-    return Decimal(centiseconds / 100) + L"," + (cents.size() < 2 ? L"0" : L"") + cents + L" s";
+// A table's columns: its heading, the least width of each (so that the columns stay put as the
+// states change) and which read from the right. Each column is as wide as its widest cell, and
+// two blanks keep it apart from the next, whatever the widths.
+struct Column {
+    const char* heading;
+    size_t leastWidth;
+    bool fromTheRight;
+};
+constexpr Column kThreadColumns[] = {
+    {"thread", 6, false},     {"nome", 10, false},     {"estado", 20, false}, {"prioridade", 13, false},
+    {"base", 4, true},        {"tempo CPU", 9, true},  {"uso", 4, true},
+};
+constexpr Column kChildColumns[] = {{"filho", 6, false}, {"programa", 17, false}, {"estado", 0, false}};
+constexpr size_t kGap = 2;
+
+template <size_t N>
+std::vector<size_t> Widths(const Column (&columns)[N], const std::vector<Cells>& rows) {
+    std::vector<size_t> widths;
+    for (const Column& c : columns) widths.push_back(c.leastWidth > T(c.heading).size() ? c.leastWidth : T(c.heading).size());
+    for (const Cells& row : rows)
+        for (size_t i = 0; i < N && i < row.size(); ++i)
+            if (row[i].size() > widths[i]) widths[i] = row[i].size();
+    return widths;
 }
 
-std::wstring ExitCodeText(const char* ended, DWORD code) {
-    return T(ended) + T(" (c\xF3" "digo ") + Decimal(code) + L")";
+template <size_t N>
+Cells Headings(const Column (&columns)[N]) {
+    Cells cells;
+    for (const Column& c : columns) cells.push_back(T(c.heading));
+    return cells;
 }
 
-std::wstring StateText(const ThreadRow& t) {
-    switch (t.state) {
-    case ThreadState::Running: return T("em execu\xE7\xE3o");
-    case ThreadState::Waiting: return T("em espera");
-    case ThreadState::Suspended: return T("suspensa (") + Decimal(t.suspendCount) + L")";
-    case ThreadState::Ended: return ExitCodeText("terminada", t.exitCode);
-    case ThreadState::Unknown: break;
-    }
-    return kUnknown;
-}
-
-std::wstring NameText(const ThreadRow& t) {
-    if (!t.description.empty()) return t.description;
-    if (t.ownsWindow) return T("di\xE1logo");
-    return t.descriptionKnown ? T("sem nome") : kUnknown;
-}
-
-std::wstring LevelText(const ThreadRow& t) {
-    if (!t.levelKnown) return kUnknown;
-    const char* name = PriorityLevelName(t.level);
-    return name ? T(name) : (t.level > 0 ? L"+" : L"") + SignedDecimal(t.level);
-}
-
-// Widths of the threads' columns: number, name, state, level, base, time, share.
-constexpr size_t kColumns[] = {6, 10, 22, 13, 4, 9, 4};
-
-std::wstring ThreadLine(const std::wstring (&cells)[7]) {
+template <size_t N>
+std::wstring Line(const Column (&columns)[N], const std::vector<size_t>& widths, const Cells& cells) {
     std::wstring line = L"  ";
-    for (size_t i = 0; i < 7; ++i) {
-        bool number = i >= 4;  // base, time and share read from the right
-        line += number ? PadLeft(cells[i], kColumns[i]) : Pad(cells[i], kColumns[i]);
-        if (i < 6) line += L' ';
+    for (size_t i = 0; i < N; ++i) {
+        if (i > 0) line.append(kGap, L' ');
+        line += columns[i].fromTheRight ? PadLeft(cells[i], widths[i]) : Pad(cells[i], widths[i]);
     }
     while (!line.empty() && line.back() == L' ') line.pop_back();
     return line;
 }
 
-std::wstring ThreadRowLine(const ThreadRow& t, DWORD priorityClass) {
-    bool ended = t.state == ThreadState::Ended;
-    std::wstring base = kUnknown;
-    if (ended)
-        base = kNotApplicable;
-    else if (t.levelKnown && BasePriority(priorityClass, t.level) > 0)
-        base = Decimal(static_cast<ULONGLONG>(BasePriority(priorityClass, t.level)));
-    std::wstring share = t.sharePercent >= 0 ? Decimal(static_cast<ULONGLONG>(t.sharePercent)) + L"%" : kUnknown;
-    const std::wstring cells[7] = {
-        Decimal(t.id),
-        NameText(t),
-        StateText(t),
-        ended ? kNotApplicable : LevelText(t),
-        base,
-        t.timeKnown ? Seconds(t.processorTime) : kUnknown,
-        ended ? kNotApplicable : share,
+Cells ThreadCells(const ThreadRow& t, DWORD priorityClass) {
+    return {
+        DecimalText(t.id),    ThreadNameText(t),
+        ThreadStateText(t),   LevelText(t),
+        BasePriorityText(t, priorityClass),
+        t.timeKnown ? SecondsText(t.processorTime) : kUnknownText,
+        ShareText(t),
     };
-    return ThreadLine(cells);
 }
 
-std::wstring ProgramText(const ProcessRow& p) { return p.program.empty() ? kUnknown : p.program; }
+Cells ChildCells(const ChildRow& c) {
+    return {DecimalText(c.id), c.program.empty() ? kUnknownText : c.program, ChildStateText(c)};
+}
 
 std::wstring ProcessHeading(const ProcessRow& p) {
-    std::wstring heading = ProgramText(p) + T("  processo ") + Decimal(p.id) + L"  ";
-    switch (p.state) {
-    case ProcessState::Live: {
-        const char* name = PriorityClassName(p.priorityClass);
-        if (!name) return heading + T("classe ?");
-        return heading + T("classe ") + T(name) + T(" (base ") +
-               Decimal(static_cast<ULONGLONG>(ClassBasePriority(p.priorityClass))) + L")";
-    }
-    case ProcessState::Ended: return heading + ExitCodeText("terminou", p.exitCode);
-    case ProcessState::Unreadable:
-        return heading +
-               T(p.error == ERROR_ACCESS_DENIED ? "acesso negado (erro " : "n\xE3o p\xF4" "de ser aberto (erro ") +
-               Decimal(p.error) + L")";
-    case ProcessState::Missing: break;
-    }
-    return T("processo ") + Decimal(p.id) + T(": n\xE3o existe");
+    if (p.state == ProcessState::Missing) return T("processo ") + DecimalText(p.id) + L": " + ProcessStateText(p);
+    return (p.program.empty() ? kUnknownText : p.program) + T("  processo ") + DecimalText(p.id) + L"  " +
+           ProcessStateText(p);
 }
 
 // The dialog's thread first, then by name, then by number.
 std::vector<ThreadRow> InTableOrder(std::vector<ThreadRow> threads) {
     std::stable_sort(threads.begin(), threads.end(), [](const ThreadRow& a, const ThreadRow& b) {
         if (a.ownsWindow != b.ownsWindow) return a.ownsWindow;
-        int names = lstrcmpiW(NameText(a).c_str(), NameText(b).c_str());
+        int names = lstrcmpiW(ThreadNameText(a).c_str(), ThreadNameText(b).c_str());
         return names != 0 ? names < 0 : a.id < b.id;
     });
     return threads;
-}
-
-void AddChildren(const ProcessRow& p, std::vector<std::wstring>& lines) {
-    if (p.children.empty()) {
-        if (p.listsChildren) lines.push_back(T("  sem processos filhos"));
-        return;
-    }
-    lines.push_back(T("  filho  programa          estado"));
-    for (const ChildRow& c : p.children) {
-        std::wstring state = c.openError ? kUnknown + T(" (erro ") + Decimal(c.openError) + L")"
-                             : c.ended   ? ExitCodeText("terminado", c.exitCode)
-                                         : T("em execu\xE7\xE3o");
-        lines.push_back(L"  " + Pad(Decimal(c.id), 6) + L" " + Pad(c.program, 17) + L" " + state);
-    }
 }
 
 std::wstring Heading(const Frame& frame) {
@@ -162,19 +103,12 @@ std::wstring Heading(const Frame& frame) {
     } else {
         heading += T(frame.processes.size() == 1 ? "processo " : "processos ");
         for (size_t i = 0; i < frame.processes.size(); ++i)
-            heading += (i ? L", " : L"") + Decimal(frame.processes[i].id);
+            heading += (i ? L", " : L"") + DecimalText(frame.processes[i].id);
     }
-    return heading + T(", intervalo de ") + Decimal(frame.intervalMs) + L" ms";
+    return heading + T(", intervalo de ") + DecimalText(frame.intervalMs) + L" ms";
 }
 
 }  // namespace
-
-std::wstring From1252(const char* text) {
-    int n = MultiByteToWideChar(1252, 0, text, -1, nullptr, 0);
-    std::wstring wide(n > 0 ? static_cast<size_t>(n - 1) : 0, L'\0');
-    if (n > 1) MultiByteToWideChar(1252, 0, text, -1, wide.data(), n);
-    return wide;
-}
 
 std::vector<std::wstring> TableLines(const Frame& frame) {
     std::vector<std::wstring> lines{Heading(frame)};
@@ -183,19 +117,36 @@ std::vector<std::wstring> TableLines(const Frame& frame) {
                         Hexadecimal(static_cast<ULONG>(frame.snapshotStatus)) + L")");
     if (frame.processes.empty() && frame.byName)
         lines.push_back(T("Nenhum Vorlam, Bexund ou Mirdun em execu\xE7\xE3o."));
+    // Every process's threads share their columns, and so do the children.
+    std::vector<std::vector<Cells>> threadCells(frame.processes.size()), childCells(frame.processes.size());
+    std::vector<Cells> allThreads, allChildren;
+    for (size_t i = 0; i < frame.processes.size(); ++i) {
+        const ProcessRow& p = frame.processes[i];
+        if (p.state != ProcessState::Live) continue;
+        for (const ThreadRow& t : InTableOrder(p.threads)) threadCells[i].push_back(ThreadCells(t, p.priorityClass));
+        for (const ChildRow& c : p.children) childCells[i].push_back(ChildCells(c));
+        allThreads.insert(allThreads.end(), threadCells[i].begin(), threadCells[i].end());
+        allChildren.insert(allChildren.end(), childCells[i].begin(), childCells[i].end());
+    }
+    const std::vector<size_t> threadWidths = Widths(kThreadColumns, allThreads);
+    const std::vector<size_t> childWidths = Widths(kChildColumns, allChildren);
     bool anyThread = false;
-    for (const ProcessRow& p : frame.processes) {
+    for (size_t i = 0; i < frame.processes.size(); ++i) {
+        const ProcessRow& p = frame.processes[i];
         lines.emplace_back();
         lines.push_back(ProcessHeading(p));
         if (p.state != ProcessState::Live) continue;
-        if (!p.threads.empty()) {
-            const std::wstring header[7] = {L"thread", L"nome", L"estado", L"prioridade",
-                                            L"base", L"tempo CPU", L"uso"};
-            lines.push_back(ThreadLine(header));
+        if (!threadCells[i].empty()) {
+            lines.push_back(Line(kThreadColumns, threadWidths, Headings(kThreadColumns)));
             anyThread = true;
         }
-        for (const ThreadRow& t : InTableOrder(p.threads)) lines.push_back(ThreadRowLine(t, p.priorityClass));
-        AddChildren(p, lines);
+        for (const Cells& cells : threadCells[i]) lines.push_back(Line(kThreadColumns, threadWidths, cells));
+        if (!childCells[i].empty()) {
+            lines.push_back(Line(kChildColumns, childWidths, Headings(kChildColumns)));
+            for (const Cells& cells : childCells[i]) lines.push_back(Line(kChildColumns, childWidths, cells));
+        } else if (p.listsChildren) {
+            lines.push_back(T("  sem processos filhos"));
+        }
     }
     if (anyThread) {
         lines.emplace_back();

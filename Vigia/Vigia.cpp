@@ -1,6 +1,7 @@
-// Vigia [--once] [process number ...]: a table of each running Vorlam, Bexund and Mirdun (or of
-// the processes given), their threads and Vorlam's children, refreshed in place a few times a
-// second. It only reads: every handle it opens asks for query rights alone.
+// Vigia [--once] [--tsv] [process number ...]: a table of each running Vorlam, Bexund and Mirdun
+// (or of the processes given), their threads and Vorlam's children, refreshed in place a few
+// times a second; with --tsv, the same readings as tab-separated records for scripts. It only
+// reads: every handle it opens asks for query rights alone.
 #include <windows.h>
 
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "ConsoleOutput.h"
+#include "RecordText.h"
 #include "TableText.h"
 #include "Watch.h"
 
@@ -19,9 +21,10 @@ constexpr DWORD kRefreshMs = 250;
 enum ExitCode { kShown = 0, kNothingToShow = 1, kBadArguments = 2 };
 
 const char kUsage[] =
-    "Uso: Vigia [--once] [n\xFAmero de processo ...]\n"
+    "Uso: Vigia [--once] [--tsv] [n\xFAmero de processo ...]\n"
     "Mostra as threads de cada Vorlam, Bexund e Mirdun em execu\xE7\xE3o (ou dos processos dados),\n"
-    "4 vezes por segundo, at\xE9 Ctrl+C. --once mostra uma tabela e termina.";
+    "4 vezes por segundo, at\xE9 Ctrl+C. --once mostra uma tabela e termina.\n"
+    "--tsv escreve as leituras em linhas separadas por tabula\xE7\xF5" "es, para scripts.";
 
 void ShowUsage(DWORD standardHandle) {
     std::vector<std::wstring> lines;
@@ -56,12 +59,14 @@ bool ShowsAProcess(const Frame& frame) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool once = false;
+    bool once = false, records = false;
     std::vector<DWORD> processIds;
     for (int i = 1; i < argc; ++i) {
         DWORD id = 0;
         if (std::strcmp(argv[i], "--once") == 0) {
             once = true;
+        } else if (std::strcmp(argv[i], "--tsv") == 0) {
+            records = true;
         } else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "/?") == 0) {
             ShowUsage(STD_OUTPUT_HANDLE);
             return kShown;
@@ -75,10 +80,11 @@ int main(int argc, char** argv) {
     Watch watch(processIds);
     ConsoleOutput output;
     watch.Refresh();  // the start of the first interval
+    if (records && !output.Append({RecordHeader()})) return kShown;
     for (;;) {
         Sleep(kRefreshMs);
         Frame frame = watch.Refresh();
-        if (!output.Show(TableLines(frame))) return kShown;
+        if (!(records ? output.Append(RecordLines(frame)) : output.Show(TableLines(frame)))) return kShown;
         if (once) return ShowsAProcess(frame) ? kShown : kNothingToShow;
     }
 }

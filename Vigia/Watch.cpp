@@ -60,19 +60,73 @@ void DropEarliestEnded(std::vector<Item>& items) {
 
 }  // namespace
 
-Watch::Watch(std::vector<DWORD> processIds) : processIds_(std::move(processIds)) {
-    lastRefresh_ = GetTickCount64();
+namespace {
+
+LONGLONG PerformanceCounter() {
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return now.QuadPart;
 }
 
-void Watch::Track(DWORD processId, int order) {
+// The time now, UTC: the precise clock where the system has it (Windows 8 on).
+ULONGLONG SystemTimeNow() {
+    using GetTime = void(WINAPI*)(FILETIME*);
+    static GetTime precise = [] {
+        HMODULE kernel32 = GetModuleHandleW(L"kernel32.dll");
+        return kernel32 ? reinterpret_cast<GetTime>(reinterpret_cast<void (*)()>(
+                              GetProcAddress(kernel32, "GetSystemTimePreciseAsFileTime")))
+                        : nullptr;
+    }();
+    FILETIME now;
+    if (precise)
+        precise(&now);
+    else
+        GetSystemTimeAsFileTime(&now);
+    return (static_cast<ULONGLONG>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+}
+
+}  // namespace
+
+Watch::Watch(std::vector<DWORD> processIds) : processIds_(std::move(processIds)) {
+    lastRefresh_ = PerformanceCounter();
+}
+
+// A live process holds handles: 0 comes from a system that does not count them (Wine 8), and
+// then the system's list of handles, read once a refresh, tells.
+DWORD Watch::HandleCount(const WatchedProcess& process) {
+    DWORD count = ReadHandleCount(process.handle.Get());
+    if (count != 0) return count;
+    if (!handleTableRead_) {
+        handleTable_.Take();
+        handleTableRead_ = true;
+    }
+    return handleTable_.CountOf(process.row.id);
+}
+
+bool Watch::IsWatched(DWORD processId) const {
+    return std::any_of(processes_.begin(), processes_.end(),
+                       [&](const WatchedProcess& p) { return p.row.id == processId && p.handle; });
+}
+
+void Watch::Track(DWORD processId, DWORD asked, int order) {
     WatchedProcess process;
     process.row.id = processId;
+    process.asked = asked;
     process.order = order;
     DWORD error = 0;
     process.handle = OpenProcessToWatch(processId, &error);
     process.row.error = error;
-    if (process.handle) process.handleCount = ReadHandleCount(process.handle.Get());
-    const ProcessEntry* entry = snapshot_.Find(processId);
+    if (process.handle) {
+        DWORD own = ProcessIdOf(process.handle.Get());
+        if (own != 0) process.row.id = own;
+        // Two numbers that open the same process show it once.
+        if (IsWatched(own)) {
+            aliases_.push_back(asked);
+            return;
+        }
+        process.handleCount = HandleCount(process);
+    }
+    const ProcessEntry* entry = snapshot_.Find(process.row.id);
     if (entry) process.row.program = entry->image;
     if (process.handle && process.row.program.empty()) process.row.program = ReadProgramName(process.handle.Get());
     int lab = LabIndex(process.row.program);
@@ -84,7 +138,7 @@ bool Watch::HandlesChanged() {
     bool changed = false;
     for (WatchedProcess& process : processes_) {
         if (!process.handle || process.endedOrder) continue;
-        DWORD count = ReadHandleCount(process.handle.Get());
+        DWORD count = HandleCount(process);
         changed = changed || count != process.handleCount;
         process.handleCount = count;
     }
@@ -97,17 +151,19 @@ void Watch::FindProcesses() {
             int lab = LabIndex(entry.image);
             bool known = std::any_of(processes_.begin(), processes_.end(),
                                      [&](const WatchedProcess& p) { return p.row.id == entry.id && !p.endedOrder; });
-            if (lab >= 0 && !known) Track(entry.id, lab);
+            if (lab >= 0 && !known) Track(entry.id, 0, lab);
         }
         return;
     }
     // A number that named no process, or one the system refused, is tried again.
     for (size_t i = 0; i < processIds_.size(); ++i) {
+        DWORD asked = processIds_[i];
+        if (Contains(aliases_, asked)) continue;
         auto at = std::find_if(processes_.begin(), processes_.end(),
-                               [&](const WatchedProcess& p) { return p.row.id == processIds_[i]; });
+                               [&](const WatchedProcess& p) { return p.asked == asked; });
         if (at != processes_.end() && (at->handle || at->endedOrder)) continue;
         if (at != processes_.end()) processes_.erase(at);
-        Track(processIds_[i], static_cast<int>(i));
+        Track(asked, asked, static_cast<int>(i));
     }
 }
 
@@ -120,9 +176,11 @@ void Watch::End(WatchedProcess& process) {
     process.endedOrder = ++endings_;
 }
 
-void Watch::Update(WatchedProcess& process, DWORD intervalMs, bool survey) {
+void Watch::Update(WatchedProcess& process, ULONGLONG intervalTime, bool survey) {
     if (process.endedOrder) return;
     const ProcessEntry* entry = survey ? snapshot_.Find(process.row.id) : nullptr;
+    // A process seen before the system knew its program is read again.
+    if (entry && process.row.program.empty()) process.row.program = entry->image;
     if (!process.handle) {
         if (survey) process.row.state = entry ? ProcessState::Unreadable : ProcessState::Missing;
         return;
@@ -144,7 +202,7 @@ void Watch::Update(WatchedProcess& process, DWORD intervalMs, bool survey) {
                       threads.end());
     }
     for (WatchedThread& thread : threads)
-        if (!thread.endedOrder) UpdateThread(thread, intervalMs, survey);
+        if (!thread.endedOrder) UpdateThread(thread, intervalTime, survey);
     // An ended worker gives way to the live one that took its name, as a slot's new worker does.
     auto nameTaken = [&](const WatchedThread& ended) {
         return ended.endedOrder && !ended.row.description.empty() &&
@@ -154,7 +212,7 @@ void Watch::Update(WatchedProcess& process, DWORD intervalMs, bool survey) {
     };
     threads.erase(std::remove_if(threads.begin(), threads.end(), nameTaken), threads.end());
     DropEarliestEnded(threads);
-    if (survey) FindChildren(process);
+    if (entry && process.row.listsChildren) FindChildren(process, *entry);
     UpdateChildren(process, survey);
 }
 
@@ -171,13 +229,13 @@ void Watch::FindThreads(WatchedProcess& process, const ProcessEntry& entry) {
     }
 }
 
-void Watch::UpdateThread(WatchedThread& thread, DWORD intervalMs, bool survey) {
+void Watch::UpdateThread(WatchedThread& thread, ULONGLONG intervalTime, bool survey) {
     ThreadRow& row = thread.row;
     HANDLE h = thread.handle.Get();
     if (h && HasEnded(h)) {
         row.state = ThreadState::Ended;
         row.exitCode = ThreadExitCode(h);
-        row.sharePercent = -1;
+        row.shareTenths = -1;
         thread.handle.Close();
         thread.endedOrder = ++endings_;
         return;
@@ -188,16 +246,18 @@ void Watch::UpdateThread(WatchedThread& thread, DWORD intervalMs, bool survey) {
         thread.described = true;
     }
     bool usedProcessor = false;
-    row.sharePercent = -1;
+    row.shareTenths = -1;
+    row.usedInInterval = 0;
     ULONGLONG time = 0;
     if (h && ReadProcessorTime(h, &time)) {
-        if (thread.timeSeen && intervalMs > 0) {
-            ULONGLONG used = time - row.processorTime;
+        if (thread.timeSeen && intervalTime > 0) {
+            ULONGLONG used = time > row.processorTime ? time - row.processorTime : 0;
+            row.usedInInterval = used;
             usedProcessor = used > 0;
             // Of one processor; the system counts in clock ticks, so a short interval can
             // overshoot a full processor by a tick.
-            ULONGLONG percent = used / (static_cast<ULONGLONG>(intervalMs) * 100);
-            row.sharePercent = static_cast<int>(percent > 100 ? 100 : percent);
+            ULONGLONG tenths = (used * 1000 + intervalTime / 2) / intervalTime;
+            row.shareTenths = static_cast<int>(tenths > 1000 ? 1000 : tenths);
         }
         row.processorTime = time;
         row.timeKnown = thread.timeSeen = true;
@@ -209,22 +269,29 @@ void Watch::UpdateThread(WatchedThread& thread, DWORD intervalMs, bool survey) {
     row.suspendCount = suspendCount;
     if (countRead && suspendCount > 0)
         row.state = ThreadState::Suspended;
-    else if (countRead && row.sharePercent >= 0)
+    else if (countRead && row.shareTenths >= 0)
         row.state = usedProcessor ? ThreadState::Running : ThreadState::Waiting;
     else
         row.state = ThreadState::Unknown;
 }
 
-void Watch::FindChildren(WatchedProcess& process) {
-    for (const ProcessEntry& entry : snapshot_.Processes()) {
-        if (entry.parentId != process.row.id || entry.id == process.row.id) continue;
-        bool known = std::any_of(process.children.begin(), process.children.end(),
-                                 [&](const WatchedChild& c) { return c.row.id == entry.id; });
-        if (known) continue;
+void Watch::FindChildren(WatchedProcess& process, const ProcessEntry& entry) {
+    for (const ProcessEntry& candidate : snapshot_.Processes()) {
+        if (!IsChildOf(candidate, entry)) continue;
+        auto known = std::find_if(process.children.begin(), process.children.end(),
+                                  [&](const WatchedChild& c) { return c.row.id == candidate.id; });
+        if (known != process.children.end()) {
+            // A child seen before the system knew its program is read again.
+            ChildRow& row = known->row;
+            if (row.program.empty()) row.program = candidate.image;
+            if (row.program.empty() && known->handle) row.program = ReadProgramName(known->handle.Get());
+            continue;
+        }
         WatchedChild child;
-        child.row.id = entry.id;
-        child.row.program = entry.image;
-        child.handle = OpenProcessToWatch(entry.id, &child.row.openError);
+        child.row.id = candidate.id;
+        child.row.program = candidate.image;
+        child.handle = OpenProcessToWatch(candidate.id, &child.row.openError);
+        if (child.row.program.empty() && child.handle) child.row.program = ReadProgramName(child.handle.Get());
         process.children.push_back(std::move(child));
     }
 }
@@ -250,9 +317,15 @@ void Watch::UpdateChildren(WatchedProcess& process, bool survey) {
 Frame Watch::Refresh() {
     Frame frame;
     frame.byName = processIds_.empty();
-    ULONGLONG now = GetTickCount64();
-    frame.intervalMs = static_cast<DWORD>(now - lastRefresh_);
+    frame.readAt = SystemTimeNow();
+    LONGLONG now = PerformanceCounter();
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    LONGLONG ticks = now - lastRefresh_;
     lastRefresh_ = now;
+    frame.intervalTime = static_cast<ULONGLONG>(ticks) * 10000000ULL / static_cast<ULONGLONG>(frequency.QuadPart);
+    frame.intervalMs = static_cast<DWORD>((frame.intervalTime + 5000) / 10000);
+    handleTableRead_ = false;
     bool handlesChanged = HandlesChanged();
     bool survey = !surveyed_ || handlesChanged || ++sinceSurvey_ >= kSurveyEvery;
     if (survey) {
@@ -263,7 +336,7 @@ Frame Watch::Refresh() {
         windowThreads_ = WindowThreads();
     }
     frame.snapshotStatus = snapshotStatus_;
-    for (WatchedProcess& process : processes_) Update(process, frame.intervalMs, survey);
+    for (WatchedProcess& process : processes_) Update(process, frame.intervalTime, survey);
     // Found by name, a process that could not be opened and has gone is forgotten.
     if (frame.byName)
         processes_.erase(std::remove_if(processes_.begin(), processes_.end(),

@@ -8,13 +8,18 @@
 // taken only at every fourth refresh (a survey): new processes, threads and children, window
 // ownership and thread descriptions show within that many refreshes. A watched process whose
 // number of handles has changed (a child or a thread it has started) brings the survey forward
-// to the refresh that sees it. Every refresh reads each watched thread's state, level and
-// processor time through the view's own handle.
+// to the refresh that sees it (Wine 8 counts no handles itself: the system's list of every open
+// handle tells). Every refresh reads each watched thread's state, level and processor time
+// through the view's own handle.
+//
+// Only a launcher (Vorlam) has children: the processes that name it as their parent and were
+// created after it.
 #include <windows.h>
 
 #include <vector>
 
 #include "Frame.h"
+#include "HandleTable.h"
 #include "Readings.h"
 #include "SystemSnapshot.h"
 
@@ -42,29 +47,35 @@ private:
     struct WatchedProcess {
         OwnedHandle handle;
         ProcessRow row;
-        int order = 0;  // where it stands in the table
+        DWORD asked = 0;  // the number it was given as, or 0 when found by name
+        int order = 0;    // where it stands in the table
         std::vector<WatchedThread> threads;
         std::vector<WatchedChild> children;
         DWORD handleCount = 0;  // at the last refresh
         unsigned endedOrder = 0;
     };
 
+    DWORD HandleCount(const WatchedProcess& process);
     bool HandlesChanged();
     void FindProcesses();
-    void Track(DWORD processId, int order);
-    void Update(WatchedProcess& process, DWORD intervalMs, bool survey);
+    void Track(DWORD processId, DWORD asked, int order);
+    bool IsWatched(DWORD processId) const;  // with a handle of the view's
+    void Update(WatchedProcess& process, ULONGLONG intervalTime, bool survey);
     void FindThreads(WatchedProcess& process, const ProcessEntry& entry);
-    void UpdateThread(WatchedThread& thread, DWORD intervalMs, bool survey);
-    void FindChildren(WatchedProcess& process);
+    void UpdateThread(WatchedThread& thread, ULONGLONG intervalTime, bool survey);
+    void FindChildren(WatchedProcess& process, const ProcessEntry& entry);
     void UpdateChildren(WatchedProcess& process, bool survey);
     void End(WatchedProcess& process);
 
     std::vector<DWORD> processIds_;
+    std::vector<DWORD> aliases_;  // numbers given that opened a process already watched
     std::vector<WatchedProcess> processes_;
     SystemSnapshot snapshot_;
     LONG snapshotStatus_ = 0;
+    HandleTable handleTable_;
+    bool handleTableRead_ = false;  // at this refresh
     std::vector<DWORD> windowThreads_;  // the threads owning a visible top-level window
-    ULONGLONG lastRefresh_ = 0;
+    LONGLONG lastRefresh_ = 0;          // the performance counter at the last refresh
     bool surveyed_ = false;
     unsigned sinceSurvey_ = 0;  // refreshes since the last survey
     unsigned endings_ = 0;

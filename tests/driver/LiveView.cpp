@@ -1,5 +1,6 @@
 #include "LiveView.h"
 
+#include <cwchar>
 #include <sstream>
 
 #include "Driver.h"
@@ -91,6 +92,53 @@ std::wstring LiveView::LatestTable() const {
 }
 
 size_t LiveView::TableCount() const { return Tables().size(); }
+
+std::wstring ViewRecord::operator[](const std::wstring& name) const {
+    auto at = fields.find(name);
+    return at == fields.end() ? L"" : at->second;
+}
+
+double ViewRecord::Number(const std::wstring& name) const {
+    std::wstring text = (*this)[name];
+    return text.empty() ? -1 : std::wcstod(text.c_str(), nullptr);
+}
+
+std::vector<ViewRecord> LiveView::Records() const {
+    EnterCriticalSection(&lock_);
+    std::string text = received_;
+    LeaveCriticalSection(&lock_);
+    auto split = [](const std::wstring& line) {
+        std::vector<std::wstring> fields(1);
+        for (wchar_t c : line) {
+            if (c == L'\t')
+                fields.emplace_back();
+            else
+                fields.back() += c;
+        }
+        return fields;
+    };
+    std::vector<ViewRecord> records;
+    std::vector<std::wstring> names;
+    // A record is whole once its line feed has come.
+    for (size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
+        std::vector<std::wstring> fields = split(FromUtf8(text.substr(at, end - at)));
+        if (names.empty()) {
+            names = fields;
+            continue;
+        }
+        ViewRecord record;
+        for (size_t i = 0; i < fields.size() && i < names.size(); ++i) record.fields[names[i]] = fields[i];
+        records.push_back(std::move(record));
+    }
+    return records;
+}
+
+bool LiveView::LineFeedsOnly() const {
+    EnterCriticalSection(&lock_);
+    bool only = received_.find('\r') == std::string::npos;
+    LeaveCriticalSection(&lock_);
+    return only;
+}
 
 ViewRun RunViewOnce(const std::vector<std::string>& arguments, const std::wstring& exe) {
     ViewRun run;

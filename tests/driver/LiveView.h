@@ -3,11 +3,21 @@
 // each table's rows taken apart into the cells a learner reads.
 #include <windows.h>
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "Processes.h"
+
+// One record of `Vigia --tsv`: its fields by the names of the header line.
+struct ViewRecord {
+    std::map<std::wstring, std::wstring> fields;
+    // The field's text; "" for a field that the header does not name.
+    std::wstring operator[](const std::wstring& name) const;
+    // The field as a number; -1 when it is empty.
+    double Number(const std::wstring& name) const;
+};
 
 // The view refreshing until the object goes; a table is whole once the next one has begun.
 class LiveView {
@@ -26,6 +36,10 @@ public:
     std::wstring LatestTable() const;
     // How many whole tables have come.
     size_t TableCount() const;
+    // With --tsv: every whole record that has come, after the header line; and whether the
+    // output so far holds only line feeds as line ends.
+    std::vector<ViewRecord> Records() const;
+    bool LineFeedsOnly() const;
     // Waits for a whole table, begun after the call, that passes the check; returns it ("" when
     // none passed in the time).
     template <class Check>

@@ -1,6 +1,6 @@
 // The view's table in the cases that Wine never produces, so that no test beside the programs
 // reaches them: a process the system refuses to open, a thread or a child the view cannot read,
-// the system's list that cannot be read.
+// the system's list that cannot be read; and cells wider than their columns.
 #include <gtest/gtest.h>
 
 #include "TableText.h"
@@ -51,10 +51,81 @@ TEST(VigiaTable, WhatCannotBeReadIsSaidAndTheRestShown) {
         W("System  processo 8  n\xE3o p\xF4" "de ser aberto (erro 6)"),
         L"",
         W("Vorlam.exe  processo 12  classe ?"),
-        W("  thread nome       estado                 prioridade    base tempo CPU  uso"),
-        W("  16     ?          ?                      ?                ?         ?    ?"),
-        W("  filho  programa          estado"),
-        W("  20     notepad.exe       ? (erro 5)"),
+        W("  thread  nome        estado                prioridade     base  tempo CPU   uso"),
+        W("  16      ?           ?                     ?                 ?          ?     ?"),
+        W("  filho   programa           estado"),
+        W("  20      notepad.exe        ? (erro 5)"),
+        L"",
+        W("em execu\xE7\xE3o: usou o processador no intervalo; uso: parte de um processador"),
+    };
+    EXPECT_EQ(TableLines(frame), expected);
+}
+
+// A long state, a long description and a child whose program the system does not know yet: the
+// columns of every process's threads, and of the children, stay apart and in line.
+TEST(VigiaTable, ColumnsStayApartWhateverTheWidths) {
+    Frame frame;
+    frame.byName = true;
+    frame.intervalMs = 250;
+    ProcessRow vorlam;
+    vorlam.id = 32;
+    vorlam.program = L"Vorlam.exe";
+    vorlam.state = ProcessState::Live;
+    vorlam.priorityClass = NORMAL_PRIORITY_CLASS;
+    vorlam.listsChildren = true;
+    ThreadRow dialog;
+    dialog.id = 36;
+    dialog.ownsWindow = true;
+    dialog.descriptionKnown = true;
+    dialog.state = ThreadState::Waiting;
+    dialog.levelKnown = true;
+    dialog.timeKnown = true;
+    dialog.processorTime = 1300000;
+    dialog.shareTenths = 0;
+    ThreadRow ended = dialog;
+    ended.id = 1044;
+    ended.ownsWindow = false;
+    ended.description = L"wine_rpcrt4_io";
+    ended.state = ThreadState::Ended;
+    ended.exitCode = 145;
+    vorlam.threads = {ended, dialog};
+    ChildRow unnamed;
+    unnamed.id = 320;
+    ChildRow named;
+    named.id = 100444;
+    named.program = L"a_program_with_a_long_name.exe";
+    named.ended = true;
+    named.exitCode = 259;
+    vorlam.children = {unnamed, named};
+
+    ProcessRow bexund;
+    bexund.id = 48;
+    bexund.program = L"Bexund.exe";
+    bexund.state = ProcessState::Live;
+    bexund.priorityClass = NORMAL_PRIORITY_CLASS;
+    ThreadRow worker = dialog;
+    worker.id = 288;
+    worker.ownsWindow = false;
+    worker.description = L"Thread1";
+    worker.state = ThreadState::Suspended;
+    worker.suspendCount = 2;
+    bexund.threads = {worker};
+    frame.processes = {vorlam, bexund};
+
+    const std::vector<std::wstring> expected = {
+        W("Vigia: Vorlam, Bexund e Mirdun, intervalo de 250 ms"),
+        L"",
+        W("Vorlam.exe  processo 32  classe NORMAL_PRIORITY (base 8)"),
+        W("  thread  nome            estado                  prioridade     base  tempo CPU   uso"),
+        W("  36      di\xE1logo         em espera               NORMAL            8     0,13 s    0%"),
+        W("  1044    wine_rpcrt4_io  terminada (c\xF3" "digo 145)  -                 -     0,13 s     -"),
+        W("  filho   programa                        estado"),
+        W("  320     ?                               em execu\xE7\xE3o"),
+        W("  100444  a_program_with_a_long_name.exe  terminado (c\xF3" "digo 259)"),
+        L"",
+        W("Bexund.exe  processo 48  classe NORMAL_PRIORITY (base 8)"),
+        W("  thread  nome            estado                  prioridade     base  tempo CPU   uso"),
+        W("  288     Thread1         suspensa (2)            NORMAL            8     0,13 s    0%"),
         L"",
         W("em execu\xE7\xE3o: usou o processador no intervalo; uso: parte de um processador"),
     };
