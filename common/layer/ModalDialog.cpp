@@ -99,7 +99,10 @@ INT_PTR CALLBACK ModalDialog::Procedure(HWND hwnd, UINT message, WPARAM w, LPARA
 
 INT_PTR ModalDialog::Dispatch(UINT message, WPARAM w, LPARAM l) {
     (void)l;
-    if (message == WM_CLOSE && handlerRunning_) {
+    // The system menu's Close is kept too: while a box disables the dialog, the default handling
+    // would ignore it. The system keeps the low four bits of the command for itself.
+    bool closeRequest = message == WM_CLOSE || (message == WM_SYSCOMMAND && (w & 0xFFF0) == SC_CLOSE);
+    if (closeRequest && handlerRunning_) {
         closeRequested_ = true;
         return TRUE;
     }

@@ -10,9 +10,11 @@
 // - one command at a time: a command that arrives while the initial-dialog handler or another
 //   command's handler still runs (in a box's modal loop, or while a worker operation serves sent
 //   messages) is dropped. The user cannot click then either: a box disables its owner.
-// A request to close (WM_CLOSE) is not dropped: one that arrives while a handler runs is kept,
-// and asked again once the handler has returned, so the dialog ends then (the box closed, the
-// wait over). Only the request is kept; the Cancel command that it becomes is a command.
+// A request to close (WM_CLOSE, or the system menu's Close: WM_SYSCOMMAND with SC_CLOSE) is not
+// dropped: one that arrives while a handler runs is kept, and asked again as WM_CLOSE once the
+// handler has returned, so the dialog ends then (the box closed, the wait over). Only the request
+// is kept; the Cancel command that it becomes is a command, and other system commands go on to
+// the default handling.
 #include <windows.h>
 
 #include "CommandTable.h"
@@ -68,5 +70,5 @@ private:
     CommandTarget* fallback_ = nullptr;
     bool defaultRequested_ = false;
     bool handlerRunning_ = false;
-    bool closeRequested_ = false;  // a WM_CLOSE came while a handler ran
+    bool closeRequested_ = false;  // a WM_CLOSE or SC_CLOSE came while a handler ran
 };

@@ -1,6 +1,7 @@
-// A request to close (WM_CLOSE, as taskkill without /f or an automation tool sends it) that
-// arrives while a handler runs is kept: the program ends once the box is closed or the wait is
-// over, and no handler runs a second time on the way.
+// A request to close (WM_CLOSE, as taskkill without /f or an automation tool sends it, or the
+// system menu's Close, as Alt+F4 and automation tools send it) that arrives while a handler runs
+// is kept: the program ends once the box is closed or the wait is over, and no handler runs a
+// second time on the way.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,14 +10,28 @@
 
 namespace {
 
-// Posted as taskkill does, or sent: a sent message waits in the program's queue of sent messages
-// until the running handler's loop serves it, without holding this thread.
-enum class Way { Posted, Sent };
-const Way kWays[] = {Way::Posted, Way::Sent};
-const char* Name(Way way) { return way == Way::Posted ? "posted" : "sent"; }
+// Each form posted as taskkill does, or sent: a sent message waits in the program's queue of sent
+// messages until the running handler's loop serves it, without holding this thread. The system
+// menu's Close is what the default handling ignores while a box disables the dialog; the system
+// may set the low four bits of its command.
+struct Way {
+    const char* name;
+    UINT message;
+    WPARAM w;
+    bool sent;
+};
+const Way kWays[] = {
+    {"WM_CLOSE posted", WM_CLOSE, 0, false},
+    {"WM_CLOSE sent", WM_CLOSE, 0, true},
+    {"SC_CLOSE posted", WM_SYSCOMMAND, SC_CLOSE, false},
+    {"SC_CLOSE sent", WM_SYSCOMMAND, SC_CLOSE, true},
+    {"SC_CLOSE with the system's bits posted", WM_SYSCOMMAND, SC_CLOSE | 0x000F, false},
+};
+const char* Name(const Way& way) { return way.name; }
 
-bool RequestClose(HWND dialog, Way way) {
-    return (way == Way::Posted ? PostMessageW(dialog, WM_CLOSE, 0, 0) : SendNotifyMessageW(dialog, WM_CLOSE, 0, 0)) != FALSE;
+bool RequestClose(HWND dialog, const Way& way) {
+    return (way.sent ? SendNotifyMessageW(dialog, way.message, way.w, 0)
+                     : PostMessageW(dialog, way.message, way.w, 0)) != FALSE;
 }
 
 // The box is open and the program waits for it; once OK is pressed the program ends at once,
@@ -35,7 +50,7 @@ void ExpectEndOnceTheBoxIsClosed(DialogProcess& app, HWND box, const std::string
 
 TEST(CloseRequest, DuringVorlamsWaitEndsTheProgramOnceProcessoTerminadoIsClosed) {
     using namespace vorlam;
-    for (Way way : kWays) {
+    for (const Way& way : kWays) {
         ScratchFolder probe;
         EndSignal ends;  // the child ends once the request has come during the wait
         DialogProcess app(ExePath(kName), kName, {{"PROBE_DIR", probe.Path()}, ends.Variable()});
@@ -58,7 +73,7 @@ TEST(CloseRequest, DuringVorlamsWaitEndsTheProgramOnceProcessoTerminadoIsClosed)
 TEST(CloseRequest, DuringBexundsFailureBoxEndsTheProgramOnceTheBoxIsClosed) {
     using namespace bexund;
     const Slot& slot = kSlots[1];
-    for (Way way : kWays) {
+    for (const Way& way : kWays) {
         DialogProcess app(SeamedExePath(kName), kName, {{"FAIL_THREAD_SUSPEND", "1"}});
         ASSERT_TRUE(app.Dialog()) << Name(way);
         ASSERT_TRUE(app.ClickAndWait(slot.create));
@@ -73,7 +88,7 @@ TEST(CloseRequest, DuringBexundsFailureBoxEndsTheProgramOnceTheBoxIsClosed) {
 
 TEST(CloseRequest, DuringMirdunsStartUpBoxEndsTheProgramOnceTheBoxIsClosed) {
     using namespace mirdun;
-    for (Way way : kWays) {
+    for (const Way& way : kWays) {
         // The box shows before the dialog: nothing to wait for at the start.
         DialogProcess app(SeamedExePath(kName), kName, {{"FAIL_THREAD_CREATION", "2"}, {"FAIL_THREAD_ERROR", "1450"}},
                           {}, DialogWait::No);
@@ -85,4 +100,25 @@ TEST(CloseRequest, DuringMirdunsStartUpBoxEndsTheProgramOnceTheBoxIsClosed) {
         ASSERT_TRUE(RequestClose(dialog, way));
         ExpectEndOnceTheBoxIsClosed(app, box, Name(way));
     }
+}
+
+TEST(CloseRequest, DuringVorlamsFailureBoxesEndsTheProgramOnceTheBoxIsClosed) {
+    using namespace vorlam;
+    // No child yet: an empty command line names no program, and there is none to terminate.
+    const struct {
+        int button;
+        const char* failure;
+    } cases[] = {{kCreate, kCreateFailed}, {kTerminate, kTerminateFailed}};
+    for (const auto& c : cases)
+        for (const Way& way : kWays) {
+            std::string where = std::string(c.failure) + ", " + Name(way);
+            DialogProcess app(ExePath(kName), kName);
+            ASSERT_TRUE(app.Dialog()) << where;
+            ASSERT_TRUE(app.Click(c.button));
+            HWND box = app.WaitForBox(5000);
+            ASSERT_TRUE(box) << where;
+            EXPECT_EQ(app.BoxText(box).rfind(From1252(std::string(c.failure) + ": "), 0), 0u) << where;
+            ASSERT_TRUE(RequestClose(app.Dialog(), way));
+            ExpectEndOnceTheBoxIsClosed(app, box, where);
+        }
 }
