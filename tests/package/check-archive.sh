@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# check-archive.sh BUILD_DIR WINE...: makes the release archive of the build, unpacks it into a
-# folder whose name has blanks and accented letters, checks its SHA256SUMS, checks that every link
+# check-archive.sh BUILD_DIR WINE...: makes the release archive of the build, checks that its
+# entries come in name order (two builds on one file system could agree on another order by
+# chance), unpacks it into a folder whose name has blanks and accented letters, checks its
+# SHA256SUMS, checks that every link
 # of its pages leads to one of its files and that the first page names what Windows users do, and
 # runs archive_tests.exe on what it holds.
 set -euo pipefail
@@ -12,6 +14,12 @@ trap 'rm -rf "$work"' EXIT
 archives=("$work"/out/*.zip)
 [ ${#archives[@]} -eq 1 ] || { echo "expected one archive, found: ${archives[*]}" >&2; exit 1; }
 echo "archive: $(basename "${archives[0]}")"
+python3 - "${archives[0]}" <<'PY'
+import sys, zipfile
+names = zipfile.ZipFile(sys.argv[1]).namelist()
+if names != sorted(names):
+    sys.exit("the archive's entries are not in name order: " + ", ".join(names))
+PY
 dest="$work/Programas de Ação e Força"
 mkdir -p "$dest"
 (cd "$dest" && cmake -E tar xf "${archives[0]}")
