@@ -211,6 +211,27 @@ TEST(VigiaArguments, ANumberThatNamesNoProcessOrNoNumberAtAll) {
     EXPECT_TRUE(WaitUntil([&] { return view.TableCount() >= tables + 2; }, 5000));
 }
 
+// The system ignores the low bits of a process number: 33, 34 and 35 open process 32. The view
+// shows the process under its own number, once.
+TEST(VigiaArguments, NumbersThatOpenTheSameProcessShowItOnceUnderItsOwnNumber) {
+    DialogProcess app(ExePath(bexund::kName), bexund::kName);
+    ASSERT_TRUE(app.Dialog());
+    const DWORD pid = app.Pid();
+    ViewRun run = RunViewOnce({Number(pid + 1), Number(pid), Number(pid + 3)});
+    EXPECT_EQ(run.exitCode, 0u);
+    std::vector<std::wstring> lines = TableLines(run.output);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0].rfind(W("Vigia: processo ") + std::to_wstring(pid) + L", intervalo de ", 0), 0u)
+        << testing::PrintToString(lines[0]);
+    size_t headings = 0;
+    for (const std::wstring& line : lines) {
+        headings += line.rfind(W("Bexund.exe  processo ") + std::to_wstring(pid) + L"  ", 0) == 0;
+        EXPECT_EQ(line.find(W("processo ") + std::to_wstring(pid + 1)), std::wstring::npos) << testing::PrintToString(line);
+        EXPECT_EQ(line.find(W("processo ") + std::to_wstring(pid + 3)), std::wstring::npos) << testing::PrintToString(line);
+    }
+    EXPECT_EQ(headings, 1u) << testing::PrintToString(run.output);
+}
+
 namespace {
 
 // What the system itself reports of Bexund's slot-1 worker after each click, with or without
