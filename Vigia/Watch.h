@@ -8,9 +8,9 @@
 // taken only at every fourth refresh (a survey): new processes, threads and children, window
 // ownership and thread descriptions show within that many refreshes. A watched process whose
 // number of handles has changed (a child or a thread it has started) brings the survey forward
-// to the refresh that sees it (Wine 8 counts no handles itself: the system's list of every open
-// handle tells). Every refresh reads each watched thread's state, level and processor time
-// through the view's own handle.
+// to the refresh that sees it. Wine 8 counts no handles (it answers 0 for every process): while
+// a launcher is watched there, the list is taken at every refresh. Every refresh reads each
+// watched thread's state, level and processor time through the view's own handle.
 //
 // Only a launcher (Vorlam) has children: the processes that name it as their parent and were
 // created after it.
@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "Frame.h"
-#include "HandleTable.h"
 #include "Readings.h"
 #include "SystemSnapshot.h"
 
@@ -55,7 +54,6 @@ private:
         unsigned endedOrder = 0;
     };
 
-    DWORD HandleCount(const WatchedProcess& process);
     bool HandlesChanged();
     void FindProcesses();
     void Track(DWORD processId, DWORD asked, int order);
@@ -72,8 +70,6 @@ private:
     std::vector<WatchedProcess> processes_;
     SystemSnapshot snapshot_;
     LONG snapshotStatus_ = 0;
-    HandleTable handleTable_;
-    bool handleTableRead_ = false;  // at this refresh
     std::vector<DWORD> windowThreads_;  // the threads owning a visible top-level window
     LONGLONG lastRefresh_ = 0;          // the performance counter at the last refresh
     bool surveyed_ = false;
