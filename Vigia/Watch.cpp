@@ -91,18 +91,6 @@ Watch::Watch(std::vector<DWORD> processIds) : processIds_(std::move(processIds))
     lastRefresh_ = PerformanceCounter();
 }
 
-// A live process holds handles: 0 comes from a system that does not count them (Wine 8), and
-// then the system's list of handles, read once a refresh, tells.
-DWORD Watch::HandleCount(const WatchedProcess& process) {
-    DWORD count = ReadHandleCount(process.handle.Get());
-    if (count != 0) return count;
-    if (!handleTableRead_) {
-        handleTable_.Take();
-        handleTableRead_ = true;
-    }
-    return handleTable_.CountOf(process.row.id);
-}
-
 bool Watch::IsWatched(DWORD processId) const {
     return std::any_of(processes_.begin(), processes_.end(),
                        [&](const WatchedProcess& p) { return p.row.id == processId && p.handle; });
@@ -124,7 +112,7 @@ void Watch::Track(DWORD processId, DWORD asked, int order) {
             aliases_.push_back(asked);
             return;
         }
-        process.handleCount = HandleCount(process);
+        process.handleCount = ReadHandleCount(process.handle.Get());
     }
     const ProcessEntry* entry = snapshot_.Find(process.row.id);
     if (entry) process.row.program = entry->image;
@@ -138,8 +126,11 @@ bool Watch::HandlesChanged() {
     bool changed = false;
     for (WatchedProcess& process : processes_) {
         if (!process.handle || process.endedOrder) continue;
-        DWORD count = HandleCount(process);
-        changed = changed || count != process.handleCount;
+        DWORD count = ReadHandleCount(process.handle.Get());
+        // A live process holds handles: 0 comes from a system that does not count them, and a
+        // launcher's short children would then go unseen between surveys.
+        bool uncounted = count == 0 && process.row.listsChildren;
+        changed = changed || uncounted || count != process.handleCount;
         process.handleCount = count;
     }
     return changed;
@@ -325,7 +316,6 @@ Frame Watch::Refresh() {
     lastRefresh_ = now;
     frame.intervalTime = static_cast<ULONGLONG>(ticks) * 10000000ULL / static_cast<ULONGLONG>(frequency.QuadPart);
     frame.intervalMs = static_cast<DWORD>((frame.intervalTime + 5000) / 10000);
-    handleTableRead_ = false;
     bool handlesChanged = HandlesChanged();
     bool survey = !surveyed_ || handlesChanged || ++sinceSurvey_ >= kSurveyEvery;
     if (survey) {
