@@ -51,7 +51,6 @@ struct Frame {
     bool byName = true;  // the lab's programs found by name, or the numbers given
     LONG snapshotStatus = 0;  // not 0: the system's list of processes could not be read
     DWORD intervalMs = 0;
-    ULONGLONG intervalTime = 0;  // the same interval in 100 ns units, for the shares
     ULONGLONG readAt = 0;        // when the refresh read it: UTC, 100 ns units since 1601
     std::vector<ProcessRow> processes;
 };

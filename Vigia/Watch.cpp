@@ -58,14 +58,27 @@ void DropEarliestEnded(std::vector<Item>& items) {
                 items.end());
 }
 
-}  // namespace
-
-namespace {
-
 LONGLONG PerformanceCounter() {
     LARGE_INTEGER now;
     QueryPerformanceCounter(&now);
     return now.QuadPart;
+}
+
+// 100 ns units in a number of the performance counter's ticks; its frequency is fixed at boot.
+ULONGLONG CounterTicksToTime(LONGLONG ticks) {
+    static const LONGLONG frequency = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return f.QuadPart;
+    }();
+    return static_cast<ULONGLONG>(ticks) * 10000000ULL / static_cast<ULONGLONG>(frequency);
+}
+
+// Fills a program's name that the system did not know yet: from its list, else through the
+// view's handle.
+void LearnProgram(std::wstring& program, const std::wstring& image, HANDLE process) {
+    if (program.empty()) program = image;
+    if (program.empty() && process) program = ReadProgramName(process);
 }
 
 // The time now, UTC: the precise clock where the system has it (Windows 8 on).
@@ -115,8 +128,7 @@ void Watch::Track(DWORD processId, DWORD asked, int order) {
         process.handleCount = ReadHandleCount(process.handle.Get());
     }
     const ProcessEntry* entry = snapshot_.Find(process.row.id);
-    if (entry) process.row.program = entry->image;
-    if (process.handle && process.row.program.empty()) process.row.program = ReadProgramName(process.handle.Get());
+    LearnProgram(process.row.program, entry ? entry->image : std::wstring(), process.handle.Get());
     int lab = LabIndex(process.row.program);
     process.row.listsChildren = lab >= 0 && kLabPrograms[lab].launcher;
     processes_.push_back(std::move(process));
@@ -171,7 +183,7 @@ void Watch::Update(WatchedProcess& process, ULONGLONG intervalTime, bool survey)
     if (process.endedOrder) return;
     const ProcessEntry* entry = survey ? snapshot_.Find(process.row.id) : nullptr;
     // A process seen before the system knew its program is read again.
-    if (entry && process.row.program.empty()) process.row.program = entry->image;
+    if (entry) LearnProgram(process.row.program, entry->image, process.handle.Get());
     if (!process.handle) {
         if (survey) process.row.state = entry ? ProcessState::Unreadable : ProcessState::Missing;
         return;
@@ -271,18 +283,15 @@ void Watch::FindChildren(WatchedProcess& process, const ProcessEntry& entry) {
         if (!IsChildOf(candidate, entry)) continue;
         auto known = std::find_if(process.children.begin(), process.children.end(),
                                   [&](const WatchedChild& c) { return c.row.id == candidate.id; });
+        // A child seen before the system knew its program is read again.
         if (known != process.children.end()) {
-            // A child seen before the system knew its program is read again.
-            ChildRow& row = known->row;
-            if (row.program.empty()) row.program = candidate.image;
-            if (row.program.empty() && known->handle) row.program = ReadProgramName(known->handle.Get());
+            LearnProgram(known->row.program, candidate.image, known->handle.Get());
             continue;
         }
         WatchedChild child;
         child.row.id = candidate.id;
-        child.row.program = candidate.image;
         child.handle = OpenProcessToWatch(candidate.id, &child.row.openError);
-        if (child.row.program.empty() && child.handle) child.row.program = ReadProgramName(child.handle.Get());
+        LearnProgram(child.row.program, candidate.image, child.handle.Get());
         process.children.push_back(std::move(child));
     }
 }
@@ -310,12 +319,9 @@ Frame Watch::Refresh() {
     frame.byName = processIds_.empty();
     frame.readAt = SystemTimeNow();
     LONGLONG now = PerformanceCounter();
-    LARGE_INTEGER frequency;
-    QueryPerformanceFrequency(&frequency);
-    LONGLONG ticks = now - lastRefresh_;
+    const ULONGLONG interval = CounterTicksToTime(now - lastRefresh_);  // for the shares, in 100 ns units
     lastRefresh_ = now;
-    frame.intervalTime = static_cast<ULONGLONG>(ticks) * 10000000ULL / static_cast<ULONGLONG>(frequency.QuadPart);
-    frame.intervalMs = static_cast<DWORD>((frame.intervalTime + 5000) / 10000);
+    frame.intervalMs = static_cast<DWORD>((interval + 5000) / 10000);
     bool handlesChanged = HandlesChanged();
     bool survey = !surveyed_ || handlesChanged || ++sinceSurvey_ >= kSurveyEvery;
     if (survey) {
@@ -326,7 +332,7 @@ Frame Watch::Refresh() {
         windowThreads_ = WindowThreads();
     }
     frame.snapshotStatus = snapshotStatus_;
-    for (WatchedProcess& process : processes_) Update(process, frame.intervalTime, survey);
+    for (WatchedProcess& process : processes_) Update(process, interval, survey);
     // Found by name, a process that could not be opened and has gone is forgotten.
     if (frame.byName)
         processes_.erase(std::remove_if(processes_.begin(), processes_.end(),

@@ -35,7 +35,6 @@ TEST(VigiaRecords, EachRowCarriesTheReadingsTimeItsWordsAndItsNumbers) {
 
     Frame frame;
     frame.intervalMs = 250;
-    frame.intervalTime = 2500000;
     SYSTEMTIME at{2026, 12, 5, 25, 14, 40, 35, 123};
     FILETIME file;
     ASSERT_TRUE(SystemTimeToFileTime(&at, &file));
