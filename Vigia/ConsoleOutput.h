@@ -1,8 +1,8 @@
 #pragma once
 // Writes to a standard handle. In a console, as UTF-16 (WriteConsoleW, whatever the console's
 // code page); to a pipe or a file, as UTF-8. Show writes a table: in a console over the table
-// before it; elsewhere each table after the last, CRLF line ends, after an empty line. Append
-// writes lines after whatever came before, each ending in LF outside a console.
+// before it, fitted to the window; elsewhere each table after the last, CRLF line ends, after an
+// empty line. Append writes lines after whatever came before, each ending in LF outside a console.
 #include <windows.h>
 
 #include <string>
@@ -27,6 +27,6 @@ private:
     bool console_;
     bool first_ = true;
     DWORD error_ = 0;
-    SHORT top_ = 0;         // the console row where the last table starts
-    size_t lastLines_ = 0;  // and how many rows it took
+    SHORT top_ = 0;       // the console row where the last table starts
+    SHORT lastRows_ = 0;  // and how many rows it took
 };
