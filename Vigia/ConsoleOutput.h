@@ -1,7 +1,8 @@
 #pragma once
-// Writes each table to the standard output. In a console, as UTF-16 (WriteConsoleW, whatever
-// the console's code page), over the table before it; to a pipe or a file, as UTF-8 with CRLF
-// line ends, one table after the other, each after an empty line.
+// Writes to a standard handle. In a console, as UTF-16 (WriteConsoleW, whatever the console's
+// code page); to a pipe or a file, as UTF-8. Show writes a table: in a console over the table
+// before it, fitted to the window; elsewhere each table after the last, CRLF line ends, after an
+// empty line. Append writes lines after whatever came before, each ending in LF outside a console.
 #include <windows.h>
 
 #include <string>
@@ -11,20 +12,23 @@ class ConsoleOutput {
 public:
     explicit ConsoleOutput(DWORD standardHandle = STD_OUTPUT_HANDLE);
 
-    // False once the output is gone (a closed pipe): nobody reads any more.
+    // False when a write failed or wrote less than it was given (a closed pipe, a full disk, a
+    // closed console): Error() then tells the system's error number.
     bool Show(const std::vector<std::wstring>& lines);
     // The lines after what was written before, never in place; to a pipe or a file each ends
     // with a line feed alone, for scripts.
     bool Append(const std::vector<std::wstring>& lines);
+    DWORD Error() const { return error_; }
 
 private:
     bool ShowInConsole(const std::vector<std::wstring>& lines);
-    bool ShowInStream(const std::vector<std::wstring>& lines);
-    bool WriteUtf8(const std::wstring& text);
+    bool Write(const std::wstring& text);
+    bool Failed(DWORD error);
 
     HANDLE output_;
     bool console_;
     bool first_ = true;
-    SHORT top_ = 0;         // the console row where the last table starts
-    size_t lastLines_ = 0;  // and how many rows it took
+    DWORD error_ = 0;
+    SHORT top_ = 0;       // the console row where the last table starts
+    SHORT lastRows_ = 0;  // and how many rows it took
 };

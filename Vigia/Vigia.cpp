@@ -18,7 +18,7 @@ namespace {
 
 constexpr DWORD kRefreshMs = 250;
 
-enum ExitCode { kShown = 0, kNothingToShow = 1, kBadArguments = 2 };
+enum ExitCode { kShown = 0, kNothingToShow = 1, kBadArguments = 2, kWriteFailed = 3 };
 
 const char kUsage[] =
     "Uso: Vigia [--once] [--tsv] [n\xFAmero de processo ...]\n"
@@ -26,7 +26,16 @@ const char kUsage[] =
     "4 vezes por segundo, at\xE9 Ctrl+C. --once mostra uma tabela e termina.\n"
     "--tsv escreve as leituras em linhas separadas por tabula\xE7\xF5" "es, para scripts.";
 
-void ShowUsage(DWORD standardHandle) {
+// A line on the error stream with the system's error number: nobody may read the output.
+int WriteFailed(const ConsoleOutput& output) {
+    std::wstring number;  // not std::to_wstring, whose formatting would add 12 KiB
+    for (DWORD n = output.Error(); number.empty() || n; n /= 10) number.insert(number.begin(), L"0123456789"[n % 10]);
+    ConsoleOutput(STD_ERROR_HANDLE)
+        .Append({From1252("Vigia: a sa\xED" "da n\xE3o p\xF4" "de ser escrita (erro ") + number + L")"});
+    return kWriteFailed;
+}
+
+int ShowUsage(DWORD standardHandle) {
     std::vector<std::wstring> lines;
     for (const char* line = kUsage; *line;) {
         const char* end = std::strchr(line, '\n');
@@ -34,7 +43,8 @@ void ShowUsage(DWORD standardHandle) {
         lines.push_back(From1252(std::string(line, end).c_str()));
         line = *end ? end + 1 : end;
     }
-    ConsoleOutput(standardHandle).Show(lines);
+    ConsoleOutput output(standardHandle);
+    return output.Show(lines) ? kShown : WriteFailed(output);
 }
 
 // A process number: decimal digits only, not 0.
@@ -68,8 +78,7 @@ int main(int argc, char** argv) {
         } else if (std::strcmp(argv[i], "--tsv") == 0) {
             records = true;
         } else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "/?") == 0) {
-            ShowUsage(STD_OUTPUT_HANDLE);
-            return kShown;
+            return ShowUsage(STD_OUTPUT_HANDLE);
         } else if (ParseProcessId(argv[i], &id)) {
             processIds.push_back(id);
         } else {
@@ -80,11 +89,11 @@ int main(int argc, char** argv) {
     Watch watch(processIds);
     ConsoleOutput output;
     watch.Refresh();  // the start of the first interval
-    if (records && !output.Append({RecordHeader()})) return kShown;
+    if (records && !output.Append({RecordHeader()})) return WriteFailed(output);
     for (;;) {
         Sleep(kRefreshMs);
         Frame frame = watch.Refresh();
-        if (!(records ? output.Append(RecordLines(frame)) : output.Show(TableLines(frame)))) return kShown;
+        if (!(records ? output.Append(RecordLines(frame)) : output.Show(TableLines(frame)))) return WriteFailed(output);
         if (once) return ShowsAProcess(frame) ? kShown : kNothingToShow;
     }
 }

@@ -85,6 +85,8 @@ public:
     HANDLE WriteEnd() const { return write_.Get(); }
     // Once the child has its copy: its end is then the reader's end.
     void CloseWriteEnd() { write_ = OwnedHandle(); }
+    // The reader goes away: the child's writes fail from then on.
+    void CloseReadEnd() { read_ = OwnedHandle(); }
     // What has come through and not been read yet, without waiting for more.
     std::string ReadAvailable() const;
 

@@ -161,7 +161,9 @@ TEST(VigiaNumbers, ProcessorTimesSharesAndStatesAreTheKernels) {
             double grewAtMost = kernel.After(nextAt) - kernel.Before(lastAt);
             if (kernel.After(lastAt) >= 0 && kernel.Before(at) >= 0 && grewAtLeast > kTwoTicks) {
                 // A worker that ends its pass suspends itself: it ran, and now it is suspended.
-                if (r[L"state"] != L"suspended") EXPECT_EQ(r[L"state"], L"running");
+                if (r[L"state"] != L"suspended") {
+                    EXPECT_EQ(r[L"state"], L"running");
+                }
                 EXPECT_GT(r.Number(L"share_percent"), 0);
                 ++provedRunning;
             }
