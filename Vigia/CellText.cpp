@@ -1,5 +1,7 @@
 #include "CellText.h"
 
+#include "LinuxScheduling.h"
+
 #include "Priorities.h"
 
 namespace {
@@ -99,4 +101,26 @@ std::wstring ProcessStateText(const ProcessRow& p) {
     case ProcessState::Missing: break;
     }
     return T("n\xE3o existe");
+}
+
+std::wstring LinuxSchedulingText(const ThreadRow& t) {
+    if (!t.linuxTask) return kNotApplicableText;
+    const std::wstring name = From1252(LinuxPolicyName(t.linuxPolicy));
+    const auto policy = static_cast<LinuxPolicy>(t.linuxPolicy);
+    if (policy == LinuxPolicy::RoundRobin || policy == LinuxPolicy::Fifo)
+        return name + L" " + DecimalText(static_cast<ULONGLONG>(t.linuxPriority));
+    return t.linuxNice ? name + L" (nice " + SignedDecimalText(t.linuxNice) + L")" : name;
+}
+
+std::wstring LinuxBridgeText(LinuxBridge bridge) {
+    switch (bridge) {
+    case LinuxBridge::Applied:
+        return From1252("Linux: a base do Windows aplicada como RR da mesma prioridade (Escalona)");
+    case LinuxBridge::NotPermitted:
+        return From1252("Linux: prioridades do Windows n\xE3o aplicadas: falta o privil\xE9gio CAP_SYS_NICE (veja ./run)");
+    case LinuxBridge::NotRunning:
+        return From1252("Linux: prioridades do Windows n\xE3o aplicadas: Escalona n\xE3o est\xE1 em execu\xE7\xE3o (inicie com ./run)");
+    case LinuxBridge::NotWine: break;
+    }
+    return L"";
 }

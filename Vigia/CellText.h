@@ -28,6 +28,12 @@ std::wstring SecondsText(ULONGLONG hundredNs);
 // "94%", "-" for an ended thread.
 std::wstring ShareText(const ThreadRow& t);
 
+// How Linux schedules the thread under Wine: "RR 10", "normal", "normal (nice 5)"; "-" when its
+// task is not known.
+std::wstring LinuxSchedulingText(const ThreadRow& t);
+// What the table's last line says of it.
+std::wstring LinuxBridgeText(LinuxBridge bridge);
+
 // "em execução", "terminado (código 259)", "? (erro 5)".
 std::wstring ChildStateText(const ChildRow& c);
 

@@ -23,6 +23,11 @@ struct ThreadRow {
     ULONGLONG processorTime = 0;  // kernel and user, in 100 ns units
     ULONGLONG usedInInterval = 0; // processor time used during the last interval, 100 ns units
     int shareTenths = -1;  // of one processor over the last interval, in tenths of a percent; -1 when unknown
+    // Under Wine: the Linux task that runs the thread, and how Linux schedules it.
+    DWORD linuxTask = 0;  // 0 when it cannot be told
+    int linuxPolicy = 0;  // LinuxPolicy
+    int linuxPriority = 0;  // the real-time priority
+    int linuxNice = 0;
 };
 
 struct ChildRow {
@@ -47,10 +52,14 @@ struct ProcessRow {
     std::vector<ChildRow> children;
 };
 
+// Under Wine, whether the Windows priorities are applied to Linux's scheduling.
+enum class LinuxBridge { NotWine, Applied, NotPermitted, NotRunning };
+
 struct Frame {
     bool byName = true;  // the lab's programs found by name, or the numbers given
     LONG snapshotStatus = 0;  // not 0: the system's list of processes could not be read
     DWORD intervalMs = 0;
     ULONGLONG readAt = 0;        // when the refresh read it: UTC, 100 ns units since 1601
+    LinuxBridge bridge = LinuxBridge::NotWine;
     std::vector<ProcessRow> processes;
 };

@@ -13,6 +13,8 @@ Function Lookup(const wchar_t* module, const char* name) {
 using QueryThread = LONG(NTAPI*)(HANDLE, ULONG, void*, ULONG, ULONG*);
 using GetThreadDescriptionFunction = HRESULT(WINAPI*)(HANDLE, PWSTR*);
 
+ULONGLONG TimeValue(const FILETIME& t) { return (static_cast<ULONGLONG>(t.dwHighDateTime) << 32) | t.dwLowDateTime; }
+
 }  // namespace
 
 OwnedHandle& OwnedHandle::operator=(OwnedHandle&& other) noexcept {
@@ -82,9 +84,13 @@ bool ReadSuspendCount(HANDLE thread, DWORD* count) {
 bool ReadProcessorTime(HANDLE thread, ULONGLONG* time) {
     FILETIME created, exited, kernel, user;
     if (!GetThreadTimes(thread, &created, &exited, &kernel, &user)) return false;
-    auto value = [](const FILETIME& t) { return (static_cast<ULONGLONG>(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
-    *time = value(kernel) + value(user);
+    *time = TimeValue(kernel) + TimeValue(user);
     return true;
+}
+
+ULONGLONG ReadThreadCreated(HANDLE thread) {
+    FILETIME created, exited, kernel, user;
+    return GetThreadTimes(thread, &created, &exited, &kernel, &user) ? TimeValue(created) : 0;
 }
 
 bool ReadDescription(HANDLE thread, std::wstring* description) {

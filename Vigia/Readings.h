@@ -46,6 +46,8 @@ bool ReadSuspendCount(HANDLE thread, DWORD* count);
 // Kernel and user time together, in 100 ns units.
 bool ReadProcessorTime(HANDLE thread, ULONGLONG* time);
 bool ReadDescription(HANDLE thread, std::wstring* description);
+// When the thread was created: UTC, 100 ns units since 1601; 0 when it cannot be read.
+ULONGLONG ReadThreadCreated(HANDLE thread);
 
 // The file name of the process's program ("Bexund.exe"), empty when it cannot be read.
 std::wstring ReadProgramName(HANDLE process);

@@ -1,6 +1,7 @@
 #include "RecordText.h"
 
 #include "CellText.h"
+#include "LinuxScheduling.h"
 #include "Priorities.h"
 
 namespace {
@@ -10,12 +11,13 @@ constexpr const wchar_t* kFields[] = {
     L"id",            L"name",           L"dialog",        L"state",       L"state_text",
     L"suspend_count", L"exit_code",      L"error",         L"priority_class", L"class_name",
     L"class_base",    L"level",          L"level_name",    L"base_priority",  L"cpu_100ns",
-    L"cpu_interval_100ns", L"share_percent",
+    L"cpu_interval_100ns", L"share_percent", L"linux_task", L"linux_policy", L"linux_priority",
+    L"linux_nice",    L"linux_bridge",
 };
 enum Field {
     kTime, kIntervalMs, kKind, kProcess, kProgram, kId, kName, kDialog, kState, kStateText, kSuspendCount,
     kExitCode, kError, kPriorityClass, kClassName, kClassBase, kLevel, kLevelName, kBasePriority, kCpu,
-    kCpuInterval, kShare, kFieldCount
+    kCpuInterval, kShare, kLinuxTask, kLinuxPolicy, kLinuxPriority, kLinuxNice, kLinuxBridge, kFieldCount
 };
 static_assert(sizeof kFields / sizeof kFields[0] == kFieldCount);
 
@@ -75,6 +77,29 @@ const wchar_t* ThreadStateWord(ThreadState state) {
     return L"unknown";
 }
 
+// Linux's names of its policies, without their SCHED_.
+const wchar_t* LinuxPolicyWord(int policy) {
+    switch (static_cast<LinuxPolicy>(policy)) {
+    case LinuxPolicy::Other: return L"other";
+    case LinuxPolicy::Fifo: return L"fifo";
+    case LinuxPolicy::RoundRobin: return L"rr";
+    case LinuxPolicy::Batch: return L"batch";
+    case LinuxPolicy::Idle: return L"idle";
+    case LinuxPolicy::Deadline: return L"deadline";
+    }
+    return L"";
+}
+
+const wchar_t* LinuxBridgeWord(LinuxBridge bridge) {
+    switch (bridge) {
+    case LinuxBridge::Applied: return L"applied";
+    case LinuxBridge::NotPermitted: return L"not-permitted";
+    case LinuxBridge::NotRunning: return L"not-running";
+    case LinuxBridge::NotWine: break;
+    }
+    return L"";
+}
+
 void Common(Record& r, const Frame& frame, const wchar_t* kind, const ProcessRow& p) {
     r[kTime] = IsoTime(frame.readAt);
     r[kIntervalMs] = Number(frame.intervalMs);
@@ -91,6 +116,7 @@ std::wstring ProcessLine(const Frame& frame, const ProcessRow& p) {
     r[kStateText] = ProcessStateText(p);
     if (p.state == ProcessState::Ended) r[kExitCode] = Number(p.exitCode);
     if (p.state == ProcessState::Unreadable) r[kError] = Number(p.error);
+    r[kLinuxBridge] = LinuxBridgeWord(frame.bridge);
     if (p.state == ProcessState::Live && p.priorityClass != 0) {
         r[kPriorityClass] = Number(p.priorityClass);
         const char* name = PriorityClassName(p.priorityClass);
@@ -124,6 +150,12 @@ std::wstring ThreadLine(const Frame& frame, const ProcessRow& p, const ThreadRow
     if (t.shareTenths >= 0 && !ended) {
         r[kCpuInterval] = Number(t.usedInInterval);
         r[kShare] = Share(t.shareTenths);
+    }
+    if (t.linuxTask && !ended) {
+        r[kLinuxTask] = Number(t.linuxTask);
+        r[kLinuxPolicy] = LinuxPolicyWord(t.linuxPolicy);
+        r[kLinuxPriority] = Number(static_cast<ULONGLONG>(t.linuxPriority));
+        r[kLinuxNice] = SignedDecimalText(t.linuxNice);
     }
     return Line(r);
 }

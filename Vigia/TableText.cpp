@@ -31,34 +31,33 @@ struct Column {
     size_t leastWidth;
     bool fromTheRight;
 };
-constexpr Column kThreadColumns[] = {
+using Columns = std::vector<Column>;
+// The last, how Linux schedules the thread, only under Wine.
+const Columns kThreadColumns = {
     {"thread", 6, false},     {"nome", 10, false},     {"estado", 20, false}, {"prioridade", 13, false},
-    {"base", 4, true},        {"tempo CPU", 9, true},  {"uso", 4, true},
+    {"base", 4, true},        {"tempo CPU", 9, true},  {"uso", 4, true},      {"Linux", 6, false},
 };
-constexpr Column kChildColumns[] = {{"filho", 6, false}, {"programa", 17, false}, {"estado", 0, false}};
+const Columns kChildColumns = {{"filho", 6, false}, {"programa", 17, false}, {"estado", 0, false}};
 constexpr size_t kGap = 2;
 
-template <size_t N>
-std::vector<size_t> Widths(const Column (&columns)[N], const std::vector<Cells>& rows) {
+std::vector<size_t> Widths(const Columns& columns, const std::vector<Cells>& rows) {
     std::vector<size_t> widths;
     for (const Column& c : columns) widths.push_back(c.leastWidth > T(c.heading).size() ? c.leastWidth : T(c.heading).size());
     for (const Cells& row : rows)
-        for (size_t i = 0; i < N && i < row.size(); ++i)
+        for (size_t i = 0; i < columns.size() && i < row.size(); ++i)
             if (row[i].size() > widths[i]) widths[i] = row[i].size();
     return widths;
 }
 
-template <size_t N>
-Cells Headings(const Column (&columns)[N]) {
+Cells Headings(const Columns& columns) {
     Cells cells;
     for (const Column& c : columns) cells.push_back(T(c.heading));
     return cells;
 }
 
-template <size_t N>
-std::wstring Line(const Column (&columns)[N], const std::vector<size_t>& widths, const Cells& cells) {
+std::wstring Line(const Columns& columns, const std::vector<size_t>& widths, const Cells& cells) {
     std::wstring line = L"  ";
-    for (size_t i = 0; i < N; ++i) {
+    for (size_t i = 0; i < columns.size(); ++i) {
         if (i > 0) line.append(kGap, L' ');
         line += columns[i].fromTheRight ? PadLeft(cells[i], widths[i]) : Pad(cells[i], widths[i]);
     }
@@ -73,6 +72,7 @@ Cells ThreadCells(const ThreadRow& t, DWORD priorityClass) {
         BasePriorityText(t, priorityClass),
         t.timeKnown ? SecondsText(t.processorTime) : kUnknownText,
         ShareText(t),
+        LinuxSchedulingText(t),
     };
 }
 
@@ -128,7 +128,9 @@ std::vector<std::wstring> TableLines(const Frame& frame) {
         allThreads.insert(allThreads.end(), threadCells[i].begin(), threadCells[i].end());
         allChildren.insert(allChildren.end(), childCells[i].begin(), childCells[i].end());
     }
-    const std::vector<size_t> threadWidths = Widths(kThreadColumns, allThreads);
+    const Columns threadColumns(kThreadColumns.begin(),
+                                kThreadColumns.end() - (frame.bridge == LinuxBridge::NotWine ? 1 : 0));
+    const std::vector<size_t> threadWidths = Widths(threadColumns, allThreads);
     const std::vector<size_t> childWidths = Widths(kChildColumns, allChildren);
     bool anyThread = false;
     for (size_t i = 0; i < frame.processes.size(); ++i) {
@@ -137,10 +139,10 @@ std::vector<std::wstring> TableLines(const Frame& frame) {
         lines.push_back(ProcessHeading(p));
         if (p.state != ProcessState::Live) continue;
         if (!threadCells[i].empty()) {
-            lines.push_back(Line(kThreadColumns, threadWidths, Headings(kThreadColumns)));
+            lines.push_back(Line(threadColumns, threadWidths, Headings(threadColumns)));
             anyThread = true;
         }
-        for (const Cells& cells : threadCells[i]) lines.push_back(Line(kThreadColumns, threadWidths, cells));
+        for (const Cells& cells : threadCells[i]) lines.push_back(Line(threadColumns, threadWidths, cells));
         if (!childCells[i].empty()) {
             lines.push_back(Line(kChildColumns, childWidths, Headings(kChildColumns)));
             for (const Cells& cells : childCells[i]) lines.push_back(Line(kChildColumns, childWidths, cells));
@@ -151,6 +153,7 @@ std::vector<std::wstring> TableLines(const Frame& frame) {
     if (anyThread) {
         lines.emplace_back();
         lines.push_back(T("em execu\xE7\xE3o: usou o processador no intervalo; uso: parte de um processador"));
+        if (frame.bridge != LinuxBridge::NotWine) lines.push_back(LinuxBridgeText(frame.bridge));
     }
     return lines;
 }

@@ -3,30 +3,16 @@
 #include <algorithm>
 #include <iterator>
 
+#include "LabPrograms.h"
+#include "LinuxProc.h"
+
 namespace {
-
-struct LabProgram {
-    const wchar_t* image;
-    bool launcher;  // starts children, so its table always has their part
-};
-
-constexpr LabProgram kLabPrograms[] = {
-    {L"Vorlam.exe", true},
-    {L"Bexund.exe", false},
-    {L"Mirdun.exe", false},
-};
 
 // Ended processes, threads of one process and children of one process that a list keeps.
 constexpr size_t kEndedKept = 6;
 
 // The refreshes from one survey to the next.
 constexpr unsigned kSurveyEvery = 4;
-
-int LabIndex(const std::wstring& image) {
-    for (int i = 0; i < static_cast<int>(std::size(kLabPrograms)); ++i)
-        if (lstrcmpiW(image.c_str(), kLabPrograms[i].image) == 0) return i;
-    return -1;
-}
 
 bool Contains(const std::vector<DWORD>& ids, DWORD id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
 
@@ -102,6 +88,42 @@ ULONGLONG SystemTimeNow() {
 
 Watch::Watch(std::vector<DWORD> processIds) : processIds_(std::move(processIds)) {
     lastRefresh_ = PerformanceCounter();
+    if (UnderWine()) {
+        bridge_ = LinuxBridge::NotRunning;
+        winePrefix_ = OwnWinePrefix();
+        linuxBootTime_ = LinuxBootTime();
+    }
+}
+
+// Whether Escalona runs, and what the Linux half that applies its requests left in the prefix.
+LinuxBridge Watch::ReadLinuxBridge() const {
+    std::string status;
+    if (!ReadLinuxFile(winePrefix_ + "/linux-priorities.status", &status)) status.clear();
+    if (status.rfind("not-applied", 0) == 0) return LinuxBridge::NotPermitted;
+    const bool running = std::any_of(snapshot_.Processes().begin(), snapshot_.Processes().end(),
+                                     [](const ProcessEntry& e) { return lstrcmpiW(e.image.c_str(), L"Escalona.exe") == 0; });
+    return running && status.rfind("applied", 0) == 0 ? LinuxBridge::Applied : LinuxBridge::NotRunning;
+}
+
+void Watch::FindLinuxSide(WatchedProcess& process) {
+    if (!process.linuxPid) {
+        std::vector<DWORD> taken;
+        for (const WatchedProcess& p : processes_)
+            if (p.linuxPid) taken.push_back(p.linuxPid);
+        process.linuxPid = MatchLinuxProcess(process.created, linuxBootTime_,
+                                             LinuxProcessesOf(process.row.program, winePrefix_, taken));
+    }
+    if (!process.linuxPid) return;
+    std::vector<ThreadToFind> threads;
+    bool unknown = false;
+    for (const WatchedThread& t : process.threads) {
+        threads.push_back({t.row.description, t.created});
+        unknown = unknown || (!t.endedOrder && !t.row.linuxTask);
+    }
+    if (!unknown) return;
+    const std::vector<LinuxTaskStat> tasks = FindLinuxTasks(process.linuxPid, process.row.program, threads);
+    for (size_t i = 0; i < tasks.size(); ++i)
+        if (!process.threads[i].row.linuxTask) process.threads[i].row.linuxTask = tasks[i].id;
 }
 
 bool Watch::IsWatched(DWORD processId) const {
@@ -130,7 +152,7 @@ void Watch::Track(DWORD processId, DWORD asked, int order) {
     const ProcessEntry* entry = snapshot_.Find(process.row.id);
     LearnProgram(process.row.program, entry ? entry->image : std::wstring(), process.handle.Get());
     int lab = LabIndex(process.row.program);
-    process.row.listsChildren = lab >= 0 && kLabPrograms[lab].launcher;
+    process.row.listsChildren = lab >= 0 && LabProgramAt(lab).launcher;
     processes_.push_back(std::move(process));
 }
 
@@ -196,6 +218,7 @@ void Watch::Update(WatchedProcess& process, ULONGLONG intervalTime, bool survey)
     process.row.priorityClass = ReadPriorityClass(process.handle.Get());
     auto& threads = process.threads;
     if (entry) {
+        process.created = entry->created;
         FindThreads(process, *entry);
         // A thread that has gone without a handle of the view's cannot tell how it ended.
         threads.erase(std::remove_if(threads.begin(), threads.end(),
@@ -206,6 +229,15 @@ void Watch::Update(WatchedProcess& process, ULONGLONG intervalTime, bool survey)
     }
     for (WatchedThread& thread : threads)
         if (!thread.endedOrder) UpdateThread(thread, intervalTime, survey);
+    if (entry && bridge_ != LinuxBridge::NotWine) FindLinuxSide(process);
+    for (WatchedThread& thread : threads) {
+        LinuxTaskStat task;
+        if (thread.endedOrder || !thread.row.linuxTask || !ReadLinuxTask(process.linuxPid, thread.row.linuxTask, &task))
+            continue;
+        thread.row.linuxPolicy = task.policy;
+        thread.row.linuxPriority = task.rtPriority;
+        thread.row.linuxNice = task.nice;
+    }
     // An ended worker gives way to the live one that took its name, as a slot's new worker does.
     auto nameTaken = [&](const WatchedThread& ended) {
         return ended.endedOrder && !ended.row.description.empty() &&
@@ -246,6 +278,7 @@ void Watch::UpdateThread(WatchedThread& thread, ULONGLONG intervalTime, bool sur
     if (survey || !thread.described) {
         row.descriptionKnown = h && ReadDescription(h, &row.description);
         row.ownsWindow = Contains(windowThreads_, row.id);
+        if (h && !thread.created) thread.created = ReadThreadCreated(h);
         thread.described = true;
     }
     bool usedProcessor = false;
@@ -330,7 +363,9 @@ Frame Watch::Refresh() {
         snapshotStatus_ = snapshot_.Take();
         FindProcesses();
         windowThreads_ = WindowThreads();
+        if (bridge_ != LinuxBridge::NotWine) bridge_ = ReadLinuxBridge();
     }
+    frame.bridge = bridge_;
     frame.snapshotStatus = snapshotStatus_;
     for (WatchedProcess& process : processes_) Update(process, interval, survey);
     // Found by name, a process that could not be opened and has gone is forgotten.

@@ -12,10 +12,14 @@
 // a launcher is watched there, the list is taken at every refresh. Every refresh reads each
 // watched thread's state, level and processor time through the view's own handle.
 //
+// Under Wine, each process's Linux process and each thread's Linux task are found at a survey
+// (LinuxProc.h), and how Linux schedules the task is read at every refresh.
+//
 // Only a launcher (Vorlam) has children: the processes that name it as their parent and were
 // created after it.
 #include <windows.h>
 
+#include <string>
 #include <vector>
 
 #include "Frame.h"
@@ -36,6 +40,7 @@ private:
         ThreadRow row;
         bool timeSeen = false;
         bool described = false;   // description and window read at least once
+        ULONGLONG created = 0;    // when the system created it, 0 until read
         unsigned endedOrder = 0;  // when it ended: the lists drop the earliest first
     };
     struct WatchedChild {
@@ -51,6 +56,8 @@ private:
         std::vector<WatchedThread> threads;
         std::vector<WatchedChild> children;
         DWORD handleCount = 0;  // at the last refresh
+        ULONGLONG created = 0;  // when the system created it, from its list
+        DWORD linuxPid = 0;     // under Wine, its Linux process once told for sure
         unsigned endedOrder = 0;
     };
 
@@ -64,6 +71,8 @@ private:
     void FindChildren(WatchedProcess& process, const ProcessEntry& entry);
     void UpdateChildren(WatchedProcess& process, bool survey);
     void End(WatchedProcess& process);
+    void FindLinuxSide(WatchedProcess& process);
+    LinuxBridge ReadLinuxBridge() const;
 
     std::vector<DWORD> processIds_;
     std::vector<DWORD> aliases_;  // numbers given that opened a process already watched
@@ -75,4 +84,7 @@ private:
     bool surveyed_ = false;
     unsigned sinceSurvey_ = 0;  // refreshes since the last survey
     unsigned endings_ = 0;
+    LinuxBridge bridge_ = LinuxBridge::NotWine;
+    std::string winePrefix_;  // under Wine
+    ULONGLONG linuxBootTime_ = 0;
 };

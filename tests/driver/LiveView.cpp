@@ -168,18 +168,19 @@ std::vector<std::wstring> TableLines(const std::wstring& table) {
 }
 
 std::optional<ThreadCells> ThreadRow(const std::wstring& table, const std::wstring& name) {
-    const std::vector<std::wstring> nameWords = Words(name);
     for (const std::wstring& line : TableLines(table)) {
-        std::vector<std::wstring> w = Words(line);
-        // number, the name's words, at least one word of state, level, base, time with its unit, share
-        if (w.size() < 6 + nameWords.size() || w[0].find_first_not_of(L"0123456789") != std::wstring::npos) continue;
-        if (!std::equal(nameWords.begin(), nameWords.end(), w.begin() + 1)) continue;
-        size_t n = w.size();
-        if (w[n - 2] != L"s" && w[n - 2] != L"?") continue;
-        size_t stateEnd = n - (w[n - 2] == L"s" ? 5 : 4);
-        ThreadCells cells{w[0], name, Joined(w, 1 + nameWords.size(), stateEnd), w[stateEnd], w[stateEnd + 1],
-                          Joined(w, stateEnd + 2, n - 1), w[n - 1]};
-        return cells;
+        // Two blanks or more keep the columns apart; no cell holds two in a row.
+        std::vector<std::wstring> cells;
+        for (size_t at = line.find_first_not_of(L' '); at != std::wstring::npos;) {
+            size_t gap = line.find(L"  ", at);
+            cells.push_back(line.substr(at, gap == std::wstring::npos ? std::wstring::npos : gap - at));
+            at = gap == std::wstring::npos ? gap : line.find_first_not_of(L' ', gap);
+        }
+        // number, name, state, level, base, time, share, and under Wine how Linux schedules it
+        if (cells.size() < 7 || cells[0].find_first_not_of(L"0123456789") != std::wstring::npos || cells[1] != name)
+            continue;
+        return ThreadCells{cells[0], cells[1], cells[2], cells[3], cells[4],
+                           cells[5], cells[6], cells.size() > 7 ? cells[7] : L""};
     }
     return std::nullopt;
 }

@@ -68,6 +68,7 @@ ViewRun RunViewOnce(const std::vector<std::string>& arguments, const std::wstrin
 // and share last; the state is what stands between.
 struct ThreadCells {
     std::wstring id, name, state, level, base, time, share;
+    std::wstring linux;  // under Wine: "RR 10", "normal"; empty elsewhere
 };
 // The row of the thread shown under that name (a description, or the dialog's label).
 std::optional<ThreadCells> ThreadRow(const std::wstring& table, const std::wstring& name);

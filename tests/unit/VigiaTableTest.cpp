@@ -131,3 +131,75 @@ TEST(VigiaTable, ColumnsStayApartWhateverTheWidths) {
     };
     EXPECT_EQ(TableLines(frame), expected);
 }
+
+// Under Wine a last column tells how Linux schedules each thread, and a last line whether the
+// Windows priorities are applied, and why not.
+TEST(VigiaTable, UnderWineEachThreadShowsHowLinuxSchedulesIt) {
+    Frame frame;
+    frame.intervalMs = 250;
+    ProcessRow mirdun;
+    mirdun.id = 40;
+    mirdun.program = L"Mirdun.exe";
+    mirdun.state = ProcessState::Live;
+    mirdun.priorityClass = NORMAL_PRIORITY_CLASS;
+    ThreadRow dialog;
+    dialog.id = 44;
+    dialog.ownsWindow = true;
+    dialog.state = ThreadState::Waiting;
+    dialog.levelKnown = true;
+    dialog.level = THREAD_PRIORITY_HIGHEST;
+    dialog.timeKnown = true;
+    dialog.shareTenths = 0;
+    dialog.linuxTask = 3228;
+    dialog.linuxPolicy = 2;
+    dialog.linuxPriority = 10;
+    ThreadRow niced = dialog;
+    niced.id = 272;
+    niced.ownsWindow = false;
+    niced.description = L"Thread1";
+    niced.level = THREAD_PRIORITY_NORMAL;
+    niced.linuxTask = 3287;
+    niced.linuxPolicy = 0;
+    niced.linuxPriority = 0;
+    niced.linuxNice = -5;
+    ThreadRow untold = niced;
+    untold.id = 276;
+    untold.description = L"Thread2";
+    untold.linuxTask = 0;
+    ThreadRow plain = niced;
+    plain.id = 280;
+    plain.description = L"Thread3";
+    plain.linuxNice = 0;
+    mirdun.threads = {dialog, niced, untold, plain};
+    frame.processes = {mirdun};
+    struct Case {
+        LinuxBridge bridge;
+        const char* lastLine;  // null: none
+    } cases[] = {
+        {LinuxBridge::Applied, "Linux: a base do Windows aplicada como RR da mesma prioridade (Escalona)"},
+        {LinuxBridge::NotPermitted,
+         "Linux: prioridades do Windows n\xE3o aplicadas: falta o privil\xE9gio CAP_SYS_NICE (veja ./run)"},
+        {LinuxBridge::NotRunning,
+         "Linux: prioridades do Windows n\xE3o aplicadas: Escalona n\xE3o est\xE1 em execu\xE7\xE3o (inicie com ./run)"},
+        {LinuxBridge::NotWine, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.bridge));
+        frame.bridge = c.bridge;
+        const std::vector<std::wstring> lines = TableLines(frame);
+        ASSERT_GE(lines.size(), 8u);
+        const std::wstring heading = W("  thread  nome        estado                prioridade     base  tempo CPU   uso");
+        if (!c.lastLine) {
+            EXPECT_EQ(lines[3], heading);
+            EXPECT_EQ(lines[4], W("  44      di\xE1logo     em espera             HIGHEST          10     0,00 s    0%"));
+            EXPECT_EQ(lines.back(), W("em execu\xE7\xE3o: usou o processador no intervalo; uso: parte de um processador"));
+            continue;
+        }
+        EXPECT_EQ(lines[3], heading + L"  Linux");
+        EXPECT_EQ(lines[4], W("  44      di\xE1logo     em espera             HIGHEST          10     0,00 s    0%  RR 10"));
+        EXPECT_EQ(lines[5], W("  272     Thread1     em espera             NORMAL            8     0,00 s    0%  normal (nice -5)"));
+        EXPECT_EQ(lines[6], W("  276     Thread2     em espera             NORMAL            8     0,00 s    0%  -"));
+        EXPECT_EQ(lines[7], W("  280     Thread3     em espera             NORMAL            8     0,00 s    0%  normal"));
+        EXPECT_EQ(lines.back(), W(c.lastLine));
+    }
+}
