@@ -233,7 +233,8 @@ TEST(VorlamCommands, CommandsDuringAWaitAreDroppedWhileItsBoxIsOpen) {
     ASSERT_TRUE(app.Dialog());
     ASSERT_TRUE(app.Type(kCommandLine, ExePath("exit_after") + " 60000 0"));
     ASSERT_TRUE(app.Click(kCreate));
-    ASSERT_TRUE(WaitUntil([&] { return probe.Files().size() == 1; }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return probe.Files().size() == 1; }, 10000))
+        << "reports " << testing::PrintToString(probe.Files()) << ", box: " << testing::PrintToString(app.BoxText(app.WaitForBox(0)));
     ASSERT_TRUE(app.Click(kWait));
     ASSERT_TRUE(WaitUntil([&] { return !app.Answers(100); }, 5000)) << "the wait did not start";
 
