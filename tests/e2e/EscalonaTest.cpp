@@ -1,0 +1,252 @@
+// Escalona, the Windows half of the bridge to Linux's scheduler, beside the real programs: what
+// it asks for each thread (read from its output, as the Linux half reads it), checked against
+// Linux's own files for the tasks that it names. Run alone: it serves every lab program of the
+// prefix, and tells Linux processes apart by when they started.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <sstream>
+
+#include "Driver.h"
+#include "pages/BexundPage.h"
+#include "pages/MirdunPage.h"
+
+namespace {
+
+// A file of Linux's /proc, read as any program under Wine may.
+std::string LinuxFile(const std::string& path) {
+    std::wstring name = L"\\\\?\\unix";
+    for (char c : path) name += c == '/' ? L'\\' : static_cast<wchar_t>(c);
+    HANDLE file = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              0, nullptr);
+    std::string text;
+    if (file == INVALID_HANDLE_VALUE) return text;
+    char buffer[4096];
+    DWORD read = 0;
+    while (ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0) text.append(buffer, read);
+    CloseHandle(file);
+    return text;
+}
+
+std::string TaskFolder(DWORD pid, DWORD tid) { return "/proc/" + std::to_string(pid) + "/task/" + std::to_string(tid); }
+
+std::string TaskName(DWORD pid, DWORD tid) {
+    std::string name = LinuxFile(TaskFolder(pid, tid) + "/comm");
+    if (!name.empty() && name.back() == '\n') name.pop_back();
+    return name;
+}
+
+// Field `number` (1 on) of a stat line, counted after the name, which may hold blanks.
+std::string StatField(const std::string& stat, int number) {
+    std::istringstream after(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    for (int i = 3; i <= number && after >> field;) ++i;
+    return field;
+}
+
+ULONGLONG TaskStart(DWORD pid, DWORD tid) {
+    const std::string start = StatField(LinuxFile(TaskFolder(pid, tid) + "/stat"), 22);
+    return std::strtoull(start.c_str(), nullptr, 10);
+}
+
+// The Linux processes named after the program, oldest first.
+std::vector<DWORD> LinuxProcessesNamed(const std::string& name) {
+    std::vector<std::pair<ULONGLONG, DWORD>> found;
+    WIN32_FIND_DATAW entry;
+    HANDLE search = FindFirstFileW(L"\\\\?\\unix\\proc\\*", &entry);
+    if (search == INVALID_HANDLE_VALUE) return {};
+    do {
+        DWORD pid = static_cast<DWORD>(std::wcstoul(entry.cFileName, nullptr, 10));
+        if (pid && TaskName(pid, pid) == name) found.push_back({TaskStart(pid, pid), pid});
+    } while (FindNextFileW(search, &entry));
+    FindClose(search);
+    std::sort(found.begin(), found.end());
+    std::vector<DWORD> pids;
+    for (const auto& f : found) pids.push_back(f.second);
+    return pids;
+}
+
+struct Request {
+    DWORD pid, tid;
+    ULONGLONG start;
+    int priority;
+};
+
+// Escalona with its output read as the Linux half would.
+class Bridge {
+public:
+    Bridge()
+        : escalona_(Launch(FromSystemCodePage(ExePath("Escalona")), {},
+                           LaunchOptions().WritingTo(output_.WriteEnd(), errors_.WriteEnd()))) {
+        output_.CloseWriteEnd();
+        errors_.CloseWriteEnd();
+    }
+    const ChildProcess& Process() const { return escalona_; }
+    Pipe& Output() { return output_; }
+
+    // Every line so far.
+    std::vector<std::string> Lines() {
+        received_ += output_.ReadAvailable();
+        std::vector<std::string> lines;
+        std::istringstream in(received_.substr(0, received_.rfind('\n') + 1));
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+    std::vector<Request> Requests() {
+        std::vector<Request> requests;
+        for (const std::string& line : Lines()) {
+            std::istringstream in(line);
+            std::string verb, policy;
+            Request r{};
+            if (in >> verb >> r.pid >> r.tid >> r.start >> policy >> r.priority && verb == "set" && policy == "rr")
+                requests.push_back(r);
+        }
+        return requests;
+    }
+    // The priority last asked for each task of the Linux process, by the task's name.
+    std::map<std::string, int> AskedOf(DWORD pid) {
+        std::map<std::string, int> asked;
+        for (const Request& r : Requests())
+            if (r.pid == pid) asked[TaskName(r.pid, r.tid)] = r.priority;
+        return asked;
+    }
+    bool WaitUntilAsked(DWORD pid, const std::map<std::string, int>& expected, DWORD timeoutMs = 5000) {
+        return WaitUntil([&] { return AskedOf(pid) == expected; }, timeoutMs);
+    }
+
+private:
+    Pipe output_, errors_;
+    ChildProcess escalona_;
+    std::string received_;
+};
+
+// The one Linux process of the program started since `before` (the Linux processes named after
+// it then), 0 when there is not exactly one.
+DWORD NewLinuxProcess(const std::string& name, const std::vector<DWORD>& before) {
+    std::vector<DWORD> now = LinuxProcessesNamed(name), added;
+    for (DWORD pid : now)
+        if (std::find(before.begin(), before.end(), pid) == before.end()) added.push_back(pid);
+    return added.size() == 1 ? added[0] : 0;
+}
+
+}  // namespace
+
+TEST(Escalona, EachThreadOfMirdunIsAskedItsBasePriorityOnItsOwnTaskAndFollowsEveryChoice) {
+    using namespace mirdun;
+    const std::vector<DWORD> before = LinuxProcessesNamed("Mirdun.exe");
+    DialogProcess app(ExePath(kName), kName);
+    ASSERT_TRUE(app.Dialog());
+    const DWORD pid = NewLinuxProcess("Mirdun.exe", before);
+    ASSERT_NE(pid, 0u);
+    Bridge bridge;
+    ASSERT_TRUE(bridge.Process().Started());
+    // The dialog's thread asks HIGHEST for itself; the workers start at NORMAL.
+    ASSERT_TRUE(bridge.WaitUntilAsked(pid, {{"Mirdun.exe", 10}, {"Thread1", 8}, {"Thread2", 8}}, 10000))
+        << testing::PrintToString(bridge.Lines());
+    for (const Request& r : bridge.Requests())
+        if (r.pid == pid) {
+            EXPECT_EQ(r.start, TaskStart(r.pid, r.tid)) << TaskName(r.pid, r.tid);
+        }
+    const std::vector<std::string> first = bridge.Lines();
+    ASSERT_FALSE(first.empty());
+    std::istringstream own(first[0]);
+    std::string verb;
+    DWORD bridgePid = 0;
+    ULONGLONG bridgeStart = 0;
+    ASSERT_TRUE(own >> verb >> bridgePid >> bridgeStart);
+    EXPECT_EQ(verb, "bridge");
+    EXPECT_EQ(TaskName(bridgePid, bridgePid), "Escalona.exe");
+    EXPECT_EQ(bridgeStart, TaskStart(bridgePid, bridgePid));
+
+    // Base priorities from Windows' table: class and level together.
+    struct Choice {
+        const char* what;
+        int list, index;
+        int dialog, lane1, lane2;
+    } choices[] = {
+        {"lane 1 TIME_CRITICAL", kLanes[0].list, kTimeCritical, 10, 15, 8},
+        {"lane 2 IDLE", kLanes[1].list, kIdle, 10, 15, 1},
+        {"class HIGH_PRIORITY", kClassList, kHighClass, 15, 15, 1},
+        {"lane 2 ABOVE_NORMAL", kLanes[1].list, kAboveNormal, 15, 15, 14},
+        {"class IDLE_PRIORITY", kClassList, 3, 6, 15, 5},
+        {"lane 1 LOWEST", kLanes[0].list, kLowest, 6, 2, 5},
+        {"class NORMAL_PRIORITY", kClassList, 2, 10, 6, 9},
+    };
+    for (const Choice& c : choices) {
+        SCOPED_TRACE(c.what);
+        ChooseWithKeys(app.Dialog(), c.list, c.index);
+        EXPECT_TRUE(bridge.WaitUntilAsked(pid, {{"Mirdun.exe", c.dialog}, {"Thread1", c.lane1}, {"Thread2", c.lane2}}))
+            << testing::PrintToString(bridge.AskedOf(pid));
+    }
+    // Nothing else was asked: each line names a task of this Mirdun.
+    for (const Request& r : bridge.Requests()) EXPECT_EQ(r.pid, pid);
+}
+
+TEST(Escalona, AWorkerCreatedLaterIsFoundAndTheBridgeEndsAfterTheLastProgram) {
+    using namespace bexund;
+    const std::vector<DWORD> before = LinuxProcessesNamed("Bexund.exe");
+    auto app = std::make_unique<DialogProcess>(ExePath(kName), kName);
+    ASSERT_TRUE(app->Dialog());
+    const DWORD pid = NewLinuxProcess("Bexund.exe", before);
+    ASSERT_NE(pid, 0u);
+    Bridge bridge;
+    ASSERT_TRUE(bridge.WaitUntilAsked(pid, {{"Bexund.exe", 8}}, 10000)) << testing::PrintToString(bridge.Lines());
+    ASSERT_TRUE(app->Click(kSlots[1].create));
+    EXPECT_TRUE(bridge.WaitUntilAsked(pid, {{"Bexund.exe", 8}, {"Thread2", 8}}))
+        << testing::PrintToString(bridge.AskedOf(pid));
+    app.reset();  // the dialog closed, the program ends
+    DWORD code = 1;
+    EXPECT_TRUE(bridge.Process().WaitForExit(15000, &code)) << "the bridge outlived the last program";
+    EXPECT_EQ(code, 0u);
+}
+
+TEST(Escalona, TwoMirdunsAtOnceEachGetTheirOwnThreadsPriorities) {
+    using namespace mirdun;
+    std::vector<DWORD> before = LinuxProcessesNamed("Mirdun.exe");
+    DialogProcess first(ExePath(kName), kName);
+    ASSERT_TRUE(first.Dialog());
+    const DWORD firstPid = NewLinuxProcess("Mirdun.exe", before);
+    // Linux processes that start within a few seconds of each other cannot be told apart by their
+    // starts: the second comes well after.
+    Sleep(4000);
+    before = LinuxProcessesNamed("Mirdun.exe");
+    DialogProcess second(ExePath(kName), kName);
+    ASSERT_TRUE(second.Dialog());
+    const DWORD secondPid = NewLinuxProcess("Mirdun.exe", before);
+    ASSERT_NE(firstPid, 0u);
+    ASSERT_NE(secondPid, 0u);
+    ChooseWithKeys(first.Dialog(), kLanes[0].list, kTimeCritical);
+    ChooseWithKeys(second.Dialog(), kLanes[0].list, kIdle);
+    ChooseWithKeys(second.Dialog(), kLanes[1].list, kLowest);
+    Bridge bridge;
+    EXPECT_TRUE(bridge.WaitUntilAsked(firstPid, {{"Mirdun.exe", 10}, {"Thread1", 15}, {"Thread2", 8}}, 10000))
+        << testing::PrintToString(bridge.Lines());
+    EXPECT_TRUE(bridge.WaitUntilAsked(secondPid, {{"Mirdun.exe", 10}, {"Thread1", 1}, {"Thread2", 6}}, 10000))
+        << testing::PrintToString(bridge.Lines());
+    // No task was ever asked another's priority.
+    for (const Request& r : bridge.Requests()) {
+        const std::string name = TaskName(r.pid, r.tid);
+        if (r.pid == firstPid && name == "Thread1") {
+            EXPECT_EQ(r.priority, 15);
+        }
+        if (r.pid == secondPid && name == "Thread1") {
+            EXPECT_EQ(r.priority, 1);
+        }
+    }
+}
+
+TEST(Escalona, EndsWhenNobodyReadsItsRequests) {
+    using namespace mirdun;
+    DialogProcess app(ExePath(kName), kName);
+    ASSERT_TRUE(app.Dialog());
+    Bridge bridge;
+    ASSERT_TRUE(WaitUntil([&] { return !bridge.Requests().empty(); }, 10000));
+    bridge.Output().CloseReadEnd();
+    // A change gives it something to write, which then fails.
+    ChooseWithKeys(app.Dialog(), kLanes[0].list, kTimeCritical);
+    DWORD code = 1;
+    EXPECT_TRUE(bridge.Process().WaitForExit(10000, &code));
+    EXPECT_EQ(code, 0u);
+}
