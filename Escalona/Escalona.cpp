@@ -4,6 +4,9 @@
 // them, the real-time round-robin priority that the thread's Windows base priority asks
 // (LinuxScheduling.h), whenever it changes:
 //   bridge <linux pid> <start>                 this program's own Linux process, raised above the lab
+//   server <linux pid> <start>                 the prefix's Wine server, which does the kernel's work
+//                                              for the lab's threads: raised above them as well, or a
+//                                              thread that waits on it would wait behind a lower one
 //   set <linux pid> <linux tid> <start> rr <priority>
 // where <start> is the task's start time in Linux's clock ticks, so that a number Linux gives out
 // again is never taken for the task. It reads only, through query rights, and ends a few seconds
@@ -65,6 +68,7 @@ private:
     std::string prefix_;
     ULONGLONG bootTime_ = 0;
     std::vector<BridgedProcess> processes_;
+    bool serverSent_ = false;
 };
 
 std::string Number(ULONGLONG value) {
@@ -133,6 +137,11 @@ void Bridge::FindTasks(BridgedProcess& process) {
 }
 
 void Bridge::Survey() {
+    if (!serverSent_) {
+        ULONGLONG start = 0;
+        const DWORD server = WineServerOf(prefix_, &start);
+        serverSent_ = server && Send("server " + Number(server) + " " + Number(start));
+    }
     if (snapshot_.Take() != 0) return;
     for (const ProcessEntry& entry : snapshot_.Processes()) {
         if (LabIndex(entry.image) < 0) continue;

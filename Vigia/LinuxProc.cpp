@@ -45,6 +45,9 @@ std::string Decimal(DWORD value) {
     return digits + at;
 }
 
+// Linux's name for the server: "wineserver", or "wineserver64" in a 64-bit build.
+bool IsWineServerName(const std::string& name) { return name.rfind("wineserver", 0) == 0; }
+
 std::string ProcFolder(DWORD linuxPid) { return "/proc/" + Decimal(linuxPid); }
 
 }  // namespace
@@ -126,6 +129,22 @@ std::string WinePrefixOf(DWORD linuxPid) {
         at = end + 1;
     }
     return "";
+}
+
+DWORD WineServerOf(const std::string& prefix, ULONGLONG* startTicks) {
+    if (prefix.empty()) return 0;
+    DWORD found = 0;
+    int servers = 0;
+    for (DWORD pid : NumberedEntries("/proc")) {
+        std::string text;
+        LinuxTaskStat stat;
+        if (!ReadLinuxFile(ProcFolder(pid) + "/stat", &text) || !ParseTaskStat(text, &stat)) continue;
+        if (!IsWineServerName(stat.name) || WinePrefixOf(pid) != prefix) continue;
+        found = pid;
+        *startTicks = stat.startTicks;
+        ++servers;
+    }
+    return servers == 1 ? found : 0;
 }
 
 std::vector<LinuxCandidate> LinuxProcessesOf(const std::wstring& image, const std::string& prefix,

@@ -28,6 +28,10 @@ std::string WinePrefixOf(DWORD linuxPid);
 std::vector<LinuxCandidate> LinuxProcessesOf(const std::wstring& image, const std::string& prefix,
                                              const std::vector<DWORD>& taken = {});
 
+// The Wine server of the prefix, the one Linux process that does for Wine what Windows' kernel
+// does; 0 when it cannot be told.
+DWORD WineServerOf(const std::string& prefix, ULONGLONG* startTicks);
+
 // The Linux process of this program (its start in *startTicks), 0 when it cannot be told.
 // Wine opens files in its server's process, so /proc/self is the server's.
 DWORD OwnLinuxProcess(const std::string& prefix, ULONGLONG* startTicks);

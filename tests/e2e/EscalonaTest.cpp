@@ -159,6 +159,15 @@ TEST(Escalona, EachThreadOfMirdunIsAskedItsBasePriorityOnItsOwnTaskAndFollowsEve
     EXPECT_EQ(verb, "bridge");
     EXPECT_EQ(TaskName(bridgePid, bridgePid), "Escalona.exe");
     EXPECT_EQ(bridgeStart, TaskStart(bridgePid, bridgePid));
+    // The prefix's Wine server, which the lab's threads wait on, is named to be raised with it.
+    const auto server = std::find_if(first.begin(), first.end(), [](const std::string& l) { return l.rfind("server ", 0) == 0; });
+    ASSERT_NE(server, first.end()) << testing::PrintToString(first);
+    std::istringstream named(*server);
+    DWORD serverPid = 0;
+    ULONGLONG serverStart = 0;
+    ASSERT_TRUE(named >> verb >> serverPid >> serverStart);
+    EXPECT_EQ(TaskName(serverPid, serverPid).rfind("wineserver", 0), 0u) << TaskName(serverPid, serverPid);
+    EXPECT_EQ(serverStart, TaskStart(serverPid, serverPid));
 
     // Base priorities from Windows' table: class and level together.
     struct Choice {
