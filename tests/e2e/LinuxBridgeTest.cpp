@@ -1,7 +1,8 @@
 // Escalona, the Windows half of the bridge to Linux's scheduler, beside the real programs: what
 // it asks for each thread (read from its output, as the Linux half reads it), checked against
-// Linux's own files for the tasks that it names. Run alone: it serves every lab program of the
-// prefix, and tells Linux processes apart by when they started.
+// Linux's own files for the tasks that it names; and the live view's Linux column against the
+// same files. Run alone: the bridge serves every lab program of the prefix, and both tell Linux
+// processes apart by when they started.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <sstream>
 
 #include "Driver.h"
+#include "LiveView.h"
 #include "pages/BexundPage.h"
 #include "pages/MirdunPage.h"
 
@@ -83,6 +85,9 @@ public:
         output_.CloseWriteEnd();
         errors_.CloseWriteEnd();
     }
+    ~Bridge() { escalona_.End(); }  // it would serve the next test's programs
+    Bridge(const Bridge&) = delete;
+    Bridge& operator=(const Bridge&) = delete;
     const ChildProcess& Process() const { return escalona_; }
     Pipe& Output() { return output_; }
 
@@ -258,4 +263,40 @@ TEST(Escalona, EndsWhenNobodyReadsItsRequests) {
     DWORD code = 1;
     EXPECT_TRUE(bridge.Process().WaitForExit(10000, &code));
     EXPECT_EQ(code, 0u);
+}
+
+TEST(VigiaLinux, EachThreadShowsItsOwnTasksSchedulingAndThatNothingIsApplied) {
+    using namespace mirdun;
+    const std::vector<DWORD> before = LinuxProcessesNamed("Mirdun.exe");
+    DialogProcess app(ExePath(kName), kName);
+    ASSERT_TRUE(app.Dialog());
+    const DWORD pid = NewLinuxProcess("Mirdun.exe", before);
+    ASSERT_NE(pid, 0u);
+    LiveView view({"--tsv", std::to_string(app.Pid())});
+    // Thread names as the view gives them, and the names of their Linux tasks.
+    const std::map<std::wstring, std::string> tasks = {
+        {From1252("di\xE1logo"), "Mirdun.exe"}, {L"Thread1", "Thread1"}, {L"Thread2", "Thread2"}};
+    std::vector<ViewRecord> threads;
+    ASSERT_TRUE(WaitUntil([&] {
+        threads.clear();
+        for (const ViewRecord& r : view.Records())
+            if (r[L"kind"] == L"thread" && !r[L"linux_task"].empty()) threads.push_back(r);
+        return threads.size() >= 3;
+    }, 10000));
+    for (const ViewRecord& r : threads) {
+        SCOPED_TRACE(testing::PrintToString(r[L"name"]));
+        ASSERT_EQ(tasks.count(r[L"name"]), 1u);
+        const DWORD tid = static_cast<DWORD>(r.Number(L"linux_task"));
+        EXPECT_EQ(TaskName(pid, tid), tasks.at(r[L"name"]));
+        const std::string stat = LinuxFile(TaskFolder(pid, tid) + "/stat");
+        const std::map<std::string, std::wstring> policies = {{"0", L"other"}, {"1", L"fifo"}, {"2", L"rr"},
+                                                              {"3", L"batch"}, {"5", L"idle"}};
+        EXPECT_EQ(r[L"linux_policy"], policies.at(StatField(stat, 41)));
+        EXPECT_EQ(r[L"linux_priority"], FromSystemCodePage(StatField(stat, 40)));
+        EXPECT_EQ(r[L"linux_nice"], FromSystemCodePage(StatField(stat, 19)));
+    }
+    const std::vector<ViewRecord> records = view.Records();
+    const auto process = std::find_if(records.begin(), records.end(), [](const ViewRecord& r) { return r[L"kind"] == L"process"; });
+    ASSERT_NE(process, records.end());
+    EXPECT_EQ((*process)[L"linux_bridge"], L"not-running");
 }
