@@ -19,7 +19,6 @@
  * Exit codes: 0 at the end of the input, 1 a failure of its own (the status file not written, the
  * input unreadable), 2 bad arguments or no usable WINEPREFIX, 3 no privilege for real-time
  * scheduling, 4 the kernel refuses it although the privilege is held. */
-#define _GNU_SOURCE
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>

@@ -15,6 +15,7 @@ work=$(mktemp -d)
 chmod 755 "$work"
 fixtures=()
 cleanup() {
+  touch "$work/ids/stop" 2>/dev/null || true
   for pid in "${fixtures[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
   wait || true
   rm -rf "$work"
@@ -33,6 +34,10 @@ failures=0
 fail() {
   echo "FAIL $*"
   failures=$((failures + 1))
+}
+# check WHAT GOT EXPECTED: one reading against what it should be.
+check() {
+  if [ "$2" = "$3" ]; then echo "ok   $1: '$2'"; else fail "$1: '$2', expected '$3'"; fi
 }
 finish() {
   if [ "$failures" -gt 0 ]; then echo "$failures failed"; exit 1; fi
@@ -226,19 +231,12 @@ with_the_file_capability() {
   local rc=0 errors
   errors=$({ fill nobody "set {pid} {tid} {start} rr 7"; fill root "set {pid} {tid} {start} rr 7"; } |
     "${as_nobody[@]}" env WINEPREFIX="$nobody_prefix" "$work/capable/sched-apply" 2>&1 >/dev/null) || rc=$?
-  local checks=(
-    "exit code|$rc|0"
-    "error stream|$errors|$(summary 0 1)"
-    "status file|$(cat "$nobody_prefix/linux-priorities.status" 2>/dev/null)|applied"
-    "nobody's second task|$(sched_state "${pid[nobody]}" "${tid[nobody]}")|RR 7 nice 5"
-    "nobody's first task|$(sched_state "${pid[nobody]}" "${pid[nobody]}")|OTHER 0 nice 5"
-    "root's second task|$(sched_state "${pid[root]}" "${tid[root]}")|OTHER 0 nice 5"
-  )
-  local row what got expected
-  for row in "${checks[@]}"; do
-    IFS='|' read -r what got expected <<<"$row"
-    if [ "$got" = "$expected" ]; then echo "ok   $what: $got"; else fail "$what: '$got', expected '$expected'"; fi
-  done
+  check "exit code" "$rc" 0
+  check "error stream" "$errors" "$(summary 0 1)"
+  check "status file" "$(cat "$nobody_prefix/linux-priorities.status" 2>/dev/null)" applied
+  check "nobody's second task" "$(sched_state "${pid[nobody]}" "${tid[nobody]}")" "RR 7 nice 5"
+  check "nobody's first task" "$(sched_state "${pid[nobody]}" "${pid[nobody]}")" "OTHER 0 nice 5"
+  check "root's second task" "$(sched_state "${pid[root]}" "${tid[root]}")" "OTHER 0 nice 5"
   finish
 }
 
@@ -283,18 +281,112 @@ rebuild() {
     echo "SKIP: this file system takes no file capability"
     exit 77
   fi
-  local checks=("the first build|$said|")
+  check "the first build said" "$said" ""
   said=$("$tree/scripts/build-linux.sh" sched-apply)
-  checks+=("a build with no source changed|$said|" "its capability after it|$(getcap "$applier_copy")|$applier_copy cap_sys_nice=ep")
+  check "a build with no source changed said" "$said" ""
+  check "its capability after it" "$(getcap "$applier_copy")" "$applier_copy cap_sys_nice=ep"
   echo "/* changed */" >>"$tree/linux/sched-apply.c"
   said=$("$tree/scripts/build-linux.sh" sched-apply)
-  checks+=("a build after a change of the source|$said|build-linux/sched-apply was rebuilt, which took away its CAP_SYS_NICE: sudo setcap cap_sys_nice=ep $tree/build-linux/sched-apply"
-    "its capability after it|$(getcap "$applier_copy")|")
-  local row what got expected
-  for row in "${checks[@]}"; do
-    IFS='|' read -r what got expected <<<"$row"
-    if [ "$got" = "$expected" ]; then echo "ok   $what: '$got'"; else fail "$what: '$got', expected '$expected'"; fi
+  check "a build after a change of the source said" "$said" \
+    "build-linux/sched-apply was rebuilt, which took away its CAP_SYS_NICE: sudo setcap cap_sys_nice=ep $tree/build-linux/sched-apply"
+  check "its capability after it" "$(getcap "$applier_copy")" ""
+  finish
+}
+
+# wait_for WHAT COMMAND...: until COMMAND succeeds, for at most 30 s.
+wait_for() {
+  local what=$1
+  shift
+  for _ in $(seq 1 300); do
+    if "$@"; then return 0; fi
+    sleep 0.1
   done
+  fail "$what: not within 30 s"
+  return 1
+}
+
+# start_bridge NAME COMMAND...: a start of the bridge, whose output and error stream go through
+# pipes into $work/NAME.out and $work/NAME.err; each pipe's reader ends once every process that
+# holds its other end has closed it: the start, and whatever it started.
+declare -A reader
+start_bridge() {
+  local name=$1 stream
+  shift
+  for stream in out err; do
+    mkfifo -m 666 "$work/ids/$name.$stream.fifo"
+    cat "$work/ids/$name.$stream.fifo" >"$work/$name.$stream" &
+    reader[$name.$stream]=$!
+  done
+  "$@" >"$work/ids/$name.out.fifo" 2>"$work/ids/$name.err.fifo"
+}
+closed() { ! kill -0 "${reader[$1]}" 2>/dev/null; }
+has_text() { [ -s "$1" ]; }
+
+# scripts/start-bridge.sh, as ./run starts it, in a copy of the tree whose Wine is a stand-in for
+# Escalona: it says that it started, writes the requests of a file and, like Wine, ignores SIGPIPE,
+# running until the test lets it end. As root, the bridge applies them and holds neither the
+# output nor the error stream of its start; a second start while it runs starts nothing; it ends
+# with its Escalona. As an ordinary user, after a rebuild took the applier's capability away: the
+# applier's one line, once over two starts, and nothing changed.
+bridge() {
+  local tree=$work/bridge-tree bin=$work/bin
+  mkdir -p "$tree/scripts" "$tree/tests" "$tree/build" "$bin"
+  cp "$here/../../scripts/start-bridge.sh" "$here/../../scripts/build-linux.sh" "$tree/scripts/"
+  cp -r "$here/../../linux" "$tree/linux"
+  cp -r "$here" "$tree/tests/linux"
+  cat >"$bin/wine" <<'WINE'
+#!/usr/bin/env bash
+trap '' PIPE
+echo "$*" >>"$BRIDGE_LOG"
+cat "$BRIDGE_REQUESTS" 2>/dev/null || true
+for _ in $(seq 1 1200); do [ ! -e "$BRIDGE_STOP" ] || break; sleep 0.1; done
+WINE
+  chmod 755 "$bin/wine"
+  export PATH=$bin:$PATH BRIDGE_LOG=$work/ids/escalona.log BRIDGE_REQUESTS=$work/ids/requests BRIDGE_STOP=$work/ids/stop
+
+  local rc=0 said
+  said=$(WINEPREFIX=$prefix "$tree/scripts/start-bridge.sh" 2>&1) || rc=$?
+  check "without build/Escalona.exe: exit code and what it said" "$rc $said" "0 "
+  check "without build/Escalona.exe: Escalona's starts, the applier built" \
+    "$(cat "$BRIDGE_LOG" 2>/dev/null), $([ -e "$tree/build-linux" ] && echo yes || echo no)" ", no"
+
+  touch "$tree/build/Escalona.exe"
+  start_fixture here root "$prefix"
+  reset_tasks "${pid[here]}" "${tid[here]}"
+  fill here "set {pid} {tid} {start} rr 7" >"$BRIDGE_REQUESTS"
+  start_bridge root-1 env WINEPREFIX="$prefix" "$tree/scripts/start-bridge.sh"
+  wait_for "the start's output let go while its bridge runs" closed root-1.out
+  applied() { [ "$(sched_state "${pid[here]}" "${tid[here]}")" = "RR 7 nice 5" ]; }
+  wait_for "the bridge's request applied" applied && echo "ok   as root: the request applied through the bridge"
+  start_bridge root-2 env WINEPREFIX="$prefix" "$tree/scripts/start-bridge.sh"
+  wait_for "a second start while the bridge runs, ended with all it started" closed root-2.err
+  check "Escalona's starts" "$(cat "$BRIDGE_LOG")" build/Escalona.exe
+  check "the status file" "$(cat "$prefix/linux-priorities.status" 2>/dev/null)" applied
+  touch "$BRIDGE_STOP"
+  wait_for "the bridge's end after Escalona's" closed root-1.err
+  check "what the two starts and the bridge wrote" "$(cat "$work"/root-*.out "$work"/root-*.err)" ""
+  if flock -n "$prefix/linux-priorities.lock" true; then echo "ok   the prefix's lock let go"; else fail "the prefix's lock still held"; fi
+
+  # An ordinary user's tree, whose applier had the capability before its source changed.
+  rm -f "$BRIDGE_LOG" "$BRIDGE_STOP"
+  chown -R nobody "$tree"
+  setcap cap_sys_nice=ep "$tree/build-linux/sched-apply" || { echo "SKIP: this file system takes no file capability"; exit 77; }
+  echo "/* changed */" >>"$tree/linux/sched-apply.c"
+  start_fixture nobody nobody "$nobody_prefix"
+  reset_tasks "${pid[nobody]}" "${tid[nobody]}"
+  fill nobody "set {pid} {tid} {start} rr 7" >"$BRIDGE_REQUESTS"
+  local run=("${as_nobody[@]}" env WINEPREFIX="$nobody_prefix" "$tree/scripts/start-bridge.sh")
+  start_bridge user-1 "${run[@]}"
+  wait_for "the applier's line" has_text "$work/user-1.err"
+  start_bridge user-2 "${run[@]}"
+  wait_for "a second start while the bridge runs, ended with all it started" closed user-2.err
+  touch "$BRIDGE_STOP"
+  wait_for "the bridge's end after Escalona's" closed user-1.err
+  check "an ordinary user's two starts said" "$(cat "$work"/user-*.out "$work"/user-*.err)" \
+    "Linux priorities not applied (the race runs as under plain Wine): this needs CAP_SYS_NICE, which the rebuild of the applier took away. To grant it again: sudo setcap cap_sys_nice=ep $(realpath "$tree/build-linux/sched-apply")"
+  check "an ordinary user's Escalona starts" "$(cat "$BRIDGE_LOG")" build/Escalona.exe
+  check "an ordinary user's status file" "$(cat "$nobody_prefix/linux-priorities.status" 2>/dev/null)" "not-applied cap_sys_nice"
+  check "an ordinary user's task" "$(sched_state "${pid[nobody]}" "${tid[nobody]}")" "OTHER 0 nice 5"
   finish
 }
 
@@ -304,5 +396,6 @@ case $group in
   WithTheFileCapability) with_the_file_capability ;;
   WithoutPrefix) without_prefix ;;
   Rebuild) rebuild ;;
+  Bridge) bridge ;;
   *) echo "unknown group $group" >&2; exit 2 ;;
 esac

@@ -1,7 +1,6 @@
 /* two_threads IDS_FILE: a process of two tasks that do nothing, for the applier's tests. It writes
  * "PID TID" (its own number and its second task's) to IDS_FILE, whole, once both tasks exist;
  * SIGUSR1 ends the second task, SIGTERM the process. */
-#define _GNU_SOURCE
 #include <pthread.h>
 #include <signal.h>
 #include <stdio.h>
