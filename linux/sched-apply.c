@@ -24,6 +24,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <sched.h>
+#include <signal.h>
 #include <stdbool.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -357,6 +358,8 @@ static int take_real_time(bool rebuilt) {
 }
 
 int main(int argc, char **argv) {
+  /* An error stream that nobody reads any more must not end the program before its exit code. */
+  signal(SIGPIPE, SIG_IGN);
   bool rebuilt = argc == 2 && strcmp(argv[1], "--rebuilt") == 0;
   if (argc > 2 || (argc == 2 && !rebuilt)) {
     fprintf(stderr, "usage: sched-apply [--rebuilt] <requests\n");
