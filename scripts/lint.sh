@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 build=${1:-build-clang}
 db=$build/compile_commands.json
 [ -f "$db" ] || { echo "lint: no $db: configure the clang preset first" >&2; exit 2; }
-native_db=build-linux/compile_commands.json
+native_db="build-linux/compile_commands.json"
 [ -f "$native_db" ] || { echo "lint: no $native_db: build the native part first (scripts/build-linux.sh)" >&2; exit 2; }
 command -v shellcheck >/dev/null || { echo "lint: no shellcheck: scripts/install-deps.sh installs it" >&2; exit 2; }
 
