@@ -14,6 +14,7 @@ groups=(
   "the headless display and its screenshots|xvfb xauth x11-utils imagemagick"
   "the test framework's sources, the page converter and the archive writer|googletest cmark-gfm python3"
   "the locale data|locales"
+  "the native build of the Linux priority applier, and setcap to grant it CAP_SYS_NICE|gcc libc6-dev libcap2-bin"
 )
 # The code pages the tests run under besides 1252 come from these Unix locales.
 locales=(ru_RU.UTF-8 el_GR.UTF-8 ja_JP.UTF-8)
