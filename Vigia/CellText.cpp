@@ -118,6 +118,8 @@ std::wstring LinuxBridgeText(LinuxBridge bridge) {
         return From1252("Linux: a base do Windows aplicada como RR da mesma prioridade (Escalona)");
     case LinuxBridge::NotPermitted:
         return From1252("Linux: prioridades do Windows n\xE3o aplicadas: falta o privil\xE9gio CAP_SYS_NICE (veja ./run)");
+    case LinuxBridge::Refused:
+        return From1252("Linux: prioridades do Windows n\xE3o aplicadas: o Linux recusa o tempo real a este usu\xE1rio");
     case LinuxBridge::NotRunning:
         return From1252("Linux: prioridades do Windows n\xE3o aplicadas: Escalona n\xE3o est\xE1 em execu\xE7\xE3o (inicie com ./run)");
     case LinuxBridge::NotWine: break;

@@ -53,7 +53,7 @@ struct ProcessRow {
 };
 
 // Under Wine, whether the Windows priorities are applied to Linux's scheduling.
-enum class LinuxBridge { NotWine, Applied, NotPermitted, NotRunning };
+enum class LinuxBridge { NotWine, Applied, NotPermitted, Refused, NotRunning };
 
 struct Frame {
     bool byName = true;  // the lab's programs found by name, or the numbers given

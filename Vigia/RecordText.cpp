@@ -94,6 +94,7 @@ const wchar_t* LinuxBridgeWord(LinuxBridge bridge) {
     switch (bridge) {
     case LinuxBridge::Applied: return L"applied";
     case LinuxBridge::NotPermitted: return L"not-permitted";
+    case LinuxBridge::Refused: return L"refused";
     case LinuxBridge::NotRunning: return L"not-running";
     case LinuxBridge::NotWine: break;
     }

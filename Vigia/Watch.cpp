@@ -99,6 +99,7 @@ Watch::Watch(std::vector<DWORD> processIds) : processIds_(std::move(processIds))
 LinuxBridge Watch::ReadLinuxBridge() const {
     std::string status;
     if (!ReadLinuxFile(winePrefix_ + "/linux-priorities.status", &status)) status.clear();
+    if (status.rfind("not-applied refused", 0) == 0) return LinuxBridge::Refused;
     if (status.rfind("not-applied", 0) == 0) return LinuxBridge::NotPermitted;
     const bool running = std::any_of(snapshot_.Processes().begin(), snapshot_.Processes().end(),
                                      [](const ProcessEntry& e) { return lstrcmpiW(e.image.c_str(), L"Escalona.exe") == 0; });

@@ -2,6 +2,8 @@
  * asks for on standard input, one request a line:
  *
  *   bridge PID STARTTIME                      every task of PID: SCHED_RR 32
+ *   server PID STARTTIME                      the same, for the prefix's Wine server, which does the
+ *                                             kernel's work for the lab's threads
  *   set PID TID STARTTIME rr PRIORITY         task TID of PID: SCHED_RR PRIORITY, 1 to 31
  *   set PID TID STARTTIME other 0             task TID of PID: SCHED_OTHER, nice 0
  *
@@ -230,9 +232,9 @@ static enum outcome set_task(unsigned long long pid, unsigned long long tid, uns
   return checked == kApplied ? change((pid_t)tid, policy, priority) : checked;
 }
 
-/* Every task of the bridge's process, once the process itself has passed the checks. A task
- * that it starts later inherits the policy of the task that starts it. */
-static enum outcome raise_bridge(unsigned long long pid, unsigned long long start) {
+/* Every task of the bridge's or the Wine server's process, once the process itself has passed the
+ * checks. A task that it starts later inherits the policy of the task that starts it. */
+static enum outcome raise_process(unsigned long long pid, unsigned long long start) {
   int leader = open_task(pid, pid);
   if (leader < 0) return gone(errno) ? kVanished : kRefused;
   enum outcome checked = check_task(leader, pid, start);
@@ -272,9 +274,9 @@ static void handle_line(char *line) {
     words[n++] = word;
   }
   unsigned long long pid = 0, tid = 0, start = 0, priority = 0;
-  if (n == 3 && strcmp(words[0], "bridge") == 0 && parse_number(words[1], INT_MAX, &pid) && pid > 0 &&
-      parse_number(words[2], ULLONG_MAX, &start)) {
-    count(raise_bridge(pid, start));
+  if (n == 3 && (strcmp(words[0], "bridge") == 0 || strcmp(words[0], "server") == 0) &&
+      parse_number(words[1], INT_MAX, &pid) && pid > 0 && parse_number(words[2], ULLONG_MAX, &start)) {
+    count(raise_process(pid, start));
     return;
   }
   if (n != 6 || strcmp(words[0], "set") != 0 || !parse_number(words[1], INT_MAX, &pid) || pid == 0 ||

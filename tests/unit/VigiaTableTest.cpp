@@ -179,6 +179,8 @@ TEST(VigiaTable, UnderWineEachThreadShowsHowLinuxSchedulesIt) {
         {LinuxBridge::Applied, "Linux: a base do Windows aplicada como RR da mesma prioridade (Escalona)"},
         {LinuxBridge::NotPermitted,
          "Linux: prioridades do Windows n\xE3o aplicadas: falta o privil\xE9gio CAP_SYS_NICE (veja ./run)"},
+        {LinuxBridge::Refused,
+         "Linux: prioridades do Windows n\xE3o aplicadas: o Linux recusa o tempo real a este usu\xE1rio"},
         {LinuxBridge::NotRunning,
          "Linux: prioridades do Windows n\xE3o aplicadas: Escalona n\xE3o est\xE1 em execu\xE7\xE3o (inicie com ./run)"},
         {LinuxBridge::NotWine, nullptr},
