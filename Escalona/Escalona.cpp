@@ -160,9 +160,13 @@ void Bridge::Survey() {
         }
         if (!at->linuxPid) {
             std::vector<DWORD> taken;
-            for (const BridgedProcess& p : processes_)
+            size_t left = 0;
+            for (const BridgedProcess& p : processes_) {
                 if (p.linuxPid) taken.push_back(p.linuxPid);
-            at->linuxPid = MatchLinuxProcess(at->created, bootTime_, LinuxProcessesOf(at->program, prefix_, taken));
+                left += !p.linuxPid && p.program == at->program ? 1 : 0;
+            }
+            at->linuxPid =
+                MatchLinuxProcess(at->created, bootTime_, LinuxProcessesOf(at->program, prefix_, taken), left);
         }
         FindThreads(*at, entry);
     }

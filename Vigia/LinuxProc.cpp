@@ -107,7 +107,7 @@ DWORD OwnLinuxProcess(const std::string& prefix, ULONGLONG* startTicks) {
     const std::wstring full(path, length);
     const std::vector<LinuxCandidate> candidates = LinuxProcessesOf(full.substr(full.find_last_of(L"\\/") + 1), prefix);
     const ULONGLONG createdTime = (static_cast<ULONGLONG>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
-    const DWORD pid = MatchLinuxProcess(createdTime, LinuxBootTime(), candidates);
+    const DWORD pid = MatchLinuxProcess(createdTime, LinuxBootTime(), candidates, 1);
     for (const LinuxCandidate& c : candidates)
         if (c.pid == pid) *startTicks = c.startTicks;
     return pid;

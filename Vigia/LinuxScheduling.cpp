@@ -50,7 +50,9 @@ std::string LinuxTaskName(const std::wstring& name) {
     return utf8.substr(0, 15);
 }
 
-DWORD MatchLinuxProcess(ULONGLONG created, ULONGLONG bootTime, const std::vector<LinuxCandidate>& candidates) {
+DWORD MatchLinuxProcess(ULONGLONG created, ULONGLONG bootTime, const std::vector<LinuxCandidate>& candidates,
+                        size_t windowsLeft) {
+    if (windowsLeft == 1 && candidates.size() == 1) return candidates[0].pid;
     DWORD found = 0;
     int plausible = 0;
     for (const LinuxCandidate& c : candidates) {

@@ -51,13 +51,16 @@ struct LinuxCandidate {
 
 // The Linux process of a Windows process created at `created` (UTC, 100 ns units since 1601),
 // among the Linux processes of the same program in the same Wine prefix that no other Windows
-// process has, given when Linux booted (same units); 0 when none or more than one may be it.
-// Wine creates its side of a process started from Linux when the process first reaches the Wine
-// server, up to about a second after its Linux start when the server itself has to start (more on a
-// loaded machine), and its side of a process started by another just before the Linux start.
+// process has, given when Linux booted (same units) and how many Windows processes of that program
+// are still without theirs; 0 when none or more than one may be it.
+// One of each left: they are each other's. Otherwise by the start: Wine creates its side of a
+// process started from Linux when the process first reaches the Wine server, about a second after
+// its Linux start when the server itself has to start, many seconds when the prefix is set up
+// first, and its side of a process started by another just before the Linux start.
 constexpr ULONGLONG kLinuxStartBefore = 30000000;  // 3 s
 constexpr ULONGLONG kLinuxStartAfter = 10000000;   // 1 s
-DWORD MatchLinuxProcess(ULONGLONG created, ULONGLONG bootTime, const std::vector<LinuxCandidate>& candidates);
+DWORD MatchLinuxProcess(ULONGLONG created, ULONGLONG bootTime, const std::vector<LinuxCandidate>& candidates,
+                        size_t windowsLeft);
 
 // A Windows thread, as far as its Linux task's name goes.
 struct ThreadToFind {

@@ -109,10 +109,13 @@ LinuxBridge Watch::ReadLinuxBridge() const {
 void Watch::FindLinuxSide(WatchedProcess& process) {
     if (!process.linuxPid) {
         std::vector<DWORD> taken;
-        for (const WatchedProcess& p : processes_)
+        size_t left = 0;
+        for (const WatchedProcess& p : processes_) {
             if (p.linuxPid) taken.push_back(p.linuxPid);
+            left += !p.linuxPid && !p.endedOrder && p.handle && p.row.program == process.row.program ? 1 : 0;
+        }
         process.linuxPid = MatchLinuxProcess(process.created, linuxBootTime_,
-                                             LinuxProcessesOf(process.row.program, winePrefix_, taken));
+                                             LinuxProcessesOf(process.row.program, winePrefix_, taken), left);
     }
     if (!process.linuxPid) return;
     std::vector<ThreadToFind> threads;

@@ -53,7 +53,17 @@ ULONGLONG TaskStart(DWORD pid, DWORD tid) {
     return std::strtoull(start.c_str(), nullptr, 10);
 }
 
-// The Linux processes named after the program, oldest first.
+// Whether the Linux process runs in this test's Wine prefix: other suites may run the same
+// programs in theirs meanwhile.
+bool InThisPrefix(DWORD pid) {
+    char prefix[MAX_PATH * 2];
+    DWORD length = GetEnvironmentVariableA("WINEPREFIX", prefix, sizeof prefix);
+    const std::string environment = std::string(1, '\0') + LinuxFile("/proc/" + std::to_string(pid) + "/environ");
+    const std::string entry = std::string("WINEPREFIX=") + std::string(prefix, length < sizeof prefix ? length : 0);
+    return length > 0 && environment.find(std::string(1, '\0') + entry + std::string(1, '\0')) != std::string::npos;
+}
+
+// The Linux processes of this prefix named after the program, oldest first.
 std::vector<DWORD> LinuxProcessesNamed(const std::string& name) {
     std::vector<std::pair<ULONGLONG, DWORD>> found;
     WIN32_FIND_DATAW entry;
@@ -61,7 +71,7 @@ std::vector<DWORD> LinuxProcessesNamed(const std::string& name) {
     if (search == INVALID_HANDLE_VALUE) return {};
     do {
         DWORD pid = static_cast<DWORD>(std::wcstoul(entry.cFileName, nullptr, 10));
-        if (pid && TaskName(pid, pid) == name) found.push_back({TaskStart(pid, pid), pid});
+        if (pid && TaskName(pid, pid) == name && InThisPrefix(pid)) found.push_back({TaskStart(pid, pid), pid});
     } while (FindNextFileW(search, &entry));
     FindClose(search);
     std::sort(found.begin(), found.end());

@@ -58,17 +58,22 @@ TEST(LinuxScheduling, AWindowsProcessIsTheOneLinuxProcessThatMayBeIt) {
     struct Case {
         const char* what;
         std::vector<LinuxCandidate> candidates;
+        size_t windowsLeft;
         DWORD expected;
     } cases[] = {
-        {"started from Linux, 0.9 s before the server knew it", {{3228, at(-9 * kSecond / 10)}}, 3228},
-        {"started by a lab program, just after", {{3228, at(kSecond / 20)}}, 3228},
-        {"the nearer of two, the other long before", {{3100, at(-60 * kSecond)}, {3228, at(-kSecond / 5)}}, 3228},
-        {"the other started later, after this one's", {{3228, at(-kSecond / 5)}, {3300, at(5 * kSecond)}}, 3228},
-        {"two started within the same seconds", {{3228, at(-kSecond / 5)}, {3229, at(-2 * kSecond)}}, 0},
-        {"none near", {{3228, at(-10 * kSecond)}, {3300, at(3 * kSecond)}}, 0},
-        {"none at all", {}, 0},
+        {"the one left of each, whatever its start", {{3228, at(-19 * kSecond)}}, 1, 3228},
+        {"started from Linux, 0.9 s before the server knew it", {{3228, at(-9 * kSecond / 10)}}, 2, 3228},
+        {"started by a lab program, just after", {{3228, at(kSecond / 20)}}, 2, 3228},
+        {"the nearer of two, the other long before", {{3100, at(-60 * kSecond)}, {3228, at(-kSecond / 5)}}, 1, 3228},
+        {"the other started later, after this one's", {{3228, at(-kSecond / 5)}, {3300, at(5 * kSecond)}}, 2, 3228},
+        {"two started within the same seconds", {{3228, at(-kSecond / 5)}, {3229, at(-2 * kSecond)}}, 2, 0},
+        {"two left of each, neither near", {{3228, at(-10 * kSecond)}, {3300, at(3 * kSecond)}}, 2, 0},
+        {"one, not near, and another Windows process of the program without its own",
+         {{3228, at(-10 * kSecond)}}, 2, 0},
+        {"none at all", {}, 1, 0},
     };
-    for (const Case& c : cases) EXPECT_EQ(MatchLinuxProcess(created, boot, c.candidates), c.expected) << c.what;
+    for (const Case& c : cases)
+        EXPECT_EQ(MatchLinuxProcess(created, boot, c.candidates, c.windowsLeft), c.expected) << c.what;
 }
 
 TEST(LinuxScheduling, AThreadIsTheTaskThatAloneCarriesItsName) {
