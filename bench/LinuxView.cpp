@@ -69,7 +69,8 @@ int PrefixLinuxPid(const std::string& part) {
     ForEachNumericEntry("Z:\\proc", [&](int pid) {
         if (found) return;
         std::string folder = "Z:\\proc\\" + std::to_string(pid);
-        if (ReadWholeFile(folder + "\\cmdline").find(part) == std::string::npos) return;
+        std::string line = ReadWholeFile(folder + "\\cmdline");
+        if (line.substr(0, line.find('\0')).find(part) == std::string::npos) return;
         std::string environment = nul + ReadWholeFile(folder + "\\environ");
         if (environment.find(wanted) != std::string::npos) found = pid;
     });

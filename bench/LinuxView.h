@@ -10,8 +10,8 @@ int LinuxPidOf(const std::string& exePath);
 double CpuMilliseconds(int linuxPid);
 // Private memory (clean and dirty) in kilobytes.
 long PrivateKilobytes(int linuxPid);
-// The first Linux process of this Wine prefix (its first WINEPREFIX) whose command line holds
-// `part` ("wineserver", "sched-apply"), or 0.
+// The first Linux process of this Wine prefix (its WINEPREFIX) whose program, the first
+// word of its command line, holds `part` ("wineserver", "sched-apply"), or 0.
 int PrefixLinuxPid(const std::string& part);
 // The task of the process that Linux names `name` (Wine gives a thread its description), or 0.
 int LinuxTaskNamed(int linuxPid, const std::string& name);
