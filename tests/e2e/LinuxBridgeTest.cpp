@@ -76,6 +76,7 @@ std::vector<DWORD> LinuxProcessesNamed(const std::string& name) {
     FindClose(search);
     std::sort(found.begin(), found.end());
     std::vector<DWORD> pids;
+    pids.reserve(found.size());
     for (const auto& f : found) pids.push_back(f.second);
     return pids;
 }
