@@ -176,11 +176,6 @@ bool Bridge::Cycle(bool survey) {
     processes_.erase(std::remove_if(processes_.begin(), processes_.end(),
                                     [](const BridgedProcess& p) { return HasEnded(p.handle.Get()); }),
                      processes_.end());
-    // An ended worker's name may be its successor's already (Bexund's Terminar, then Criar).
-    for (BridgedProcess& process : processes_)
-        process.threads.erase(std::remove_if(process.threads.begin(), process.threads.end(),
-                                             [](const BridgedThread& t) { return HasEnded(t.handle.Get()); }),
-                              process.threads.end());
     if (survey) Survey();
     for (BridgedProcess& process : processes_) {
         const DWORD priorityClass = ReadPriorityClass(process.handle.Get());

@@ -121,8 +121,7 @@ void Watch::FindLinuxSide(WatchedProcess& process) {
     std::vector<ThreadToFind> threads;
     bool unknown = false;
     for (const WatchedThread& t : process.threads) {
-        // An ended worker's name may already be its successor's.
-        threads.push_back({t.endedOrder ? std::wstring() : t.row.description, t.created});
+        threads.push_back({t.row.description, t.created});
         unknown = unknown || (!t.endedOrder && !t.row.linuxTask);
     }
     if (!unknown) return;
