@@ -75,8 +75,8 @@ std::vector<DWORD> LinuxProcessesNamed(const std::string& name) {
     } while (FindNextFileW(search, &entry));
     FindClose(search);
     std::sort(found.begin(), found.end());
-    std::vector<DWORD> pids;
-    for (const auto& f : found) pids.push_back(f.second);
+    std::vector<DWORD> pids(found.size());
+    std::transform(found.begin(), found.end(), pids.begin(), [](const auto& f) { return f.second; });
     return pids;
 }
 
