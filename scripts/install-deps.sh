@@ -15,6 +15,7 @@ groups=(
   "the test framework's sources, the page converter and the archive writer|googletest cmark-gfm python3"
   "the locale data|locales"
   "the native build of the Linux priority applier, and setcap to grant it CAP_SYS_NICE|gcc libc6-dev libcap2-bin"
+  "the race's chart (scripts/race-chart.sh)|gnuplot-nox"
 )
 # The code pages the tests run under besides 1252 come from these Unix locales.
 locales=(ru_RU.UTF-8 el_GR.UTF-8 ja_JP.UTF-8)

@@ -75,9 +75,8 @@ std::vector<DWORD> LinuxProcessesNamed(const std::string& name) {
     } while (FindNextFileW(search, &entry));
     FindClose(search);
     std::sort(found.begin(), found.end());
-    std::vector<DWORD> pids;
-    pids.reserve(found.size());
-    for (const auto& f : found) pids.push_back(f.second);
+    std::vector<DWORD> pids(found.size());
+    std::transform(found.begin(), found.end(), pids.begin(), [](const auto& f) { return f.second; });
     return pids;
 }
 
@@ -124,8 +123,10 @@ public:
     // The priority last asked for each task of the Linux process, by the task's name.
     std::map<std::string, int> AskedOf(DWORD pid) {
         std::map<std::string, int> asked;
-        for (const Request& r : Requests())
-            if (r.pid == pid) asked[TaskName(r.pid, r.tid)] = r.priority;
+        for (const Request& r : Requests()) {
+            const std::string name = TaskName(r.pid, r.tid);
+            if (r.pid == pid && !name.empty()) asked[name] = r.priority;  // empty: the task has ended
+        }
         return asked;
     }
     bool WaitUntilAsked(DWORD pid, const std::map<std::string, int>& expected, DWORD timeoutMs = 5000) {
@@ -209,7 +210,7 @@ TEST(Escalona, EachThreadOfMirdunIsAskedItsBasePriorityOnItsOwnTaskAndFollowsEve
     for (const Request& r : bridge.Requests()) EXPECT_EQ(r.pid, pid);
 }
 
-TEST(Escalona, AWorkerCreatedLaterIsFoundAndTheBridgeEndsAfterTheLastProgram) {
+TEST(Escalona, AWorkerCreatedLaterOrAgainIsFoundAndTheBridgeEndsAfterTheLastProgram) {
     using namespace bexund;
     const std::vector<DWORD> before = LinuxProcessesNamed("Bexund.exe");
     auto app = std::make_unique<DialogProcess>(ExePath(kName), kName);
@@ -221,6 +222,20 @@ TEST(Escalona, AWorkerCreatedLaterIsFoundAndTheBridgeEndsAfterTheLastProgram) {
     ASSERT_TRUE(app->Click(kSlots[1].create));
     EXPECT_TRUE(bridge.WaitUntilAsked(pid, {{"Bexund.exe", 8}, {"Thread2", 8}}))
         << testing::PrintToString(bridge.AskedOf(pid));
+    // Terminar, then Criar: the new worker takes the ended one's name, and gets its own request.
+    auto thread2Tasks = [&] {
+        std::vector<DWORD> tids;
+        for (const Request& r : bridge.Requests())
+            if (r.pid == pid && TaskName(r.pid, r.tid) == "Thread2") tids.push_back(r.tid);
+        return tids;
+    };
+    const std::vector<DWORD> first = thread2Tasks();
+    ASSERT_EQ(first.size(), 1u);
+    ASSERT_TRUE(app->Click(kSlots[1].terminate));
+    ASSERT_TRUE(WaitUntil([&] { return thread2Tasks().empty(); }, 5000)) << "the first worker's task still runs";
+    ASSERT_TRUE(app->Click(kSlots[1].create));
+    EXPECT_TRUE(WaitUntil([&] { return thread2Tasks().size() == 1 && thread2Tasks()[0] != first[0]; }, 5000))
+        << testing::PrintToString(bridge.Lines());
     app.reset();  // the dialog closed, the program ends
     DWORD code = 1;
     EXPECT_TRUE(bridge.Process().WaitForExit(15000, &code)) << "the bridge outlived the last program";

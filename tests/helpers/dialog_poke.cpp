@@ -16,6 +16,8 @@
 //   waitbar ID POS  waits (up to 10 s) until the bar has reached POS
 //   bars ID ID MS   prints both bars' positions every MS until both are full (up to 30 s)
 //   answers MS      prints whether the dialog answers a message within MS
+//   now             prints the system time, UTC, as the live view's records give it, so that
+//                   bar readings and the view's readings can share one clock
 //   priorities      prints the process's priority class and each thread's priority
 #include <windows.h>
 #include <commctrl.h>
@@ -124,6 +126,11 @@ int main(int argc, char** argv) {
             PostMessageA(g_dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
         } else if (!std::strcmp(a, "open") && i + 1 < argc) {
             PostMessageA(GetDlgItem(g_dialog, std::atoi(argv[++i])), CB_SHOWDROPDOWN, TRUE, 0);
+        } else if (!std::strcmp(a, "now")) {
+            SYSTEMTIME t;
+            GetSystemTime(&t);
+            std::printf("now: %04hu-%02hu-%02huT%02hu:%02hu:%02hu.%03huZ\n", t.wYear, t.wMonth, t.wDay, t.wHour,
+                        t.wMinute, t.wSecond, t.wMilliseconds);
         } else if (!std::strcmp(a, "wait") && i + 1 < argc) {
             Sleep(std::atoi(argv[++i]));
         } else if (!std::strcmp(a, "centre")) {
