@@ -30,6 +30,12 @@ const Figure kFigures[] = {
     {8, "release file size", Target::AtMost(32, "%.0f KiB"), 0, 0, &ReleaseFileSize},
     {9, "view cost", Target::Below(1, "%.0f %% of 1 CPU"), 3, 10, &ViewProcessorTime},     // seconds
     {9, "view beside race", Target::AtMost(1.02, "%.2f x"), 3, 15, &RaceWithView},         // pass pairs
+    {10, "race order, 1 CPU", Target::AtMost(2, "%.0f of 10"), 2, 5, &RaceOrderApart},      // fresh Mirduns
+    {10, "race order, 1 CPU", Target::AtLeast(7, "%.0f of 10"), 2, 5, &RaceOrderEqual},     // fresh Mirduns
+    {10, "race order, changed", Target::AtMost(9, "%.0f of 10"), 2, 5, &RaceOrderChanged},  // fresh Mirduns
+    {11, "priority delay", Target::Below(200, "%.0f ms"), 20, 50, &PriorityDelay},          // choices
+    {12, "bridge cost", Target::Below(1, "%.0f %% of 1 CPU"), 3, 10, &BridgeProcessorTime},  // seconds
+    {12, "bridge beside race", Target::AtMost(1.02, "%.2f x"), 3, 15, &RaceWithBridge},      // passes each
 };
 
 constexpr const char* kOwnArchitecture = sizeof(void*) == 8 ? "x86_64" : "i686";

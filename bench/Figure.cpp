@@ -6,6 +6,7 @@ bool Target::Met(double result) const {
     switch (kind_) {
     case Kind::AtMost: return result <= bound_;
     case Kind::Below: return result < bound_;
+    case Kind::AtLeast: return result >= bound_;
     case Kind::Holds: return result != 0;
     }
     return false;
@@ -15,6 +16,7 @@ std::string Target::Text() const {
     switch (kind_) {
     case Kind::AtMost: return "<= " + Cell(format_, bound_);
     case Kind::Below: return "< " + Cell(format_, bound_);
+    case Kind::AtLeast: return ">= " + Cell(format_, bound_);
     case Kind::Holds: return format_;
     }
     return "";

@@ -12,6 +12,8 @@ public:
     static constexpr Target AtMost(double bound, const char* format) { return {Kind::AtMost, bound, format}; }
     // result < bound, shown as "< " and the bound in `format`.
     static constexpr Target Below(double bound, const char* format) { return {Kind::Below, bound, format}; }
+    // result >= bound, shown as ">= " and the bound in `format`.
+    static constexpr Target AtLeast(double bound, const char* format) { return {Kind::AtLeast, bound, format}; }
     // A result that holds (not 0) or not, shown as `text`.
     static constexpr Target Holds(const char* text) { return {Kind::Holds, 0, text}; }
 
@@ -19,7 +21,7 @@ public:
     std::string Text() const;
 
 private:
-    enum class Kind { AtMost, Below, Holds };
+    enum class Kind { AtMost, Below, AtLeast, Holds };
     constexpr Target(Kind kind, double bound, const char* format) : kind_(kind), bound_(bound), format_(format) {}
     Kind kind_;
     double bound_;

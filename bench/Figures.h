@@ -14,3 +14,9 @@ void PrivateMemory(const FigureRun& run);     // Footprint.cpp
 void ReleaseFileSize(const FigureRun& run);   // ReleaseFileSize.cpp
 void ViewProcessorTime(const FigureRun& run); // ViewCost.cpp
 void RaceWithView(const FigureRun& run);      // ViewCost.cpp
+void RaceOrderApart(const FigureRun& run);    // LinuxPriorities.cpp
+void RaceOrderEqual(const FigureRun& run);    // LinuxPriorities.cpp
+void RaceOrderChanged(const FigureRun& run);  // LinuxPriorities.cpp
+void PriorityDelay(const FigureRun& run);     // LinuxPriorities.cpp
+void BridgeProcessorTime(const FigureRun& run);  // LinuxPriorities.cpp
+void RaceWithBridge(const FigureRun& run);    // LinuxPriorities.cpp

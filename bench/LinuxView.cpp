@@ -58,3 +58,52 @@ long PrivateKilobytes(int linuxPid) {
     }
     return kb;
 }
+
+int PrefixLinuxPid(const std::string& part) {
+    char prefix[MAX_PATH];
+    DWORD n = GetEnvironmentVariableA("WINEPREFIX", prefix, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH) return 0;
+    const std::string nul(1, '\0');
+    const std::string wanted = nul + "WINEPREFIX=" + prefix + nul;
+    int found = 0;
+    ForEachNumericEntry("Z:\\proc", [&](int pid) {
+        if (found) return;
+        std::string folder = "Z:\\proc\\" + std::to_string(pid);
+        std::string line = ReadWholeFile(folder + "\\cmdline");
+        if (line.substr(0, line.find('\0')).find(part) == std::string::npos) return;
+        std::string environment = nul + ReadWholeFile(folder + "\\environ");
+        if (environment.find(wanted) != std::string::npos) found = pid;
+    });
+    return found;
+}
+
+int LinuxTaskNamed(int linuxPid, const std::string& name) {
+    std::string tasks = "Z:\\proc\\" + std::to_string(linuxPid) + "\\task";
+    int found = 0;
+    ForEachNumericEntry(tasks, [&](int tid) {
+        if (!found && ReadWholeFile(tasks + "\\" + std::to_string(tid) + "\\comm") == name + "\n") found = tid;
+    });
+    return found;
+}
+
+bool LinuxScheduling(int linuxPid, int tid, int* policy, int* rtPriority) {
+    std::string stat =
+        ReadWholeFile("Z:\\proc\\" + std::to_string(linuxPid) + "\\task\\" + std::to_string(tid) + "\\stat");
+    size_t close = stat.rfind(')');
+    if (close == std::string::npos) return false;
+    // After the name's closing parenthesis: field 3, the state's letter, then numbers.
+    const char* p = stat.c_str() + close + 1;
+    while (*p == ' ') ++p;
+    if (!*p) return false;
+    ++p;
+    long fields[41] = {};
+    for (int field = 4; field <= 41; ++field) {
+        char* end;
+        fields[field - 1] = std::strtol(p, &end, 10);
+        if (end == p) return false;
+        p = end;
+    }
+    *rtPriority = static_cast<int>(fields[39]);
+    *policy = static_cast<int>(fields[40]);
+    return true;
+}
