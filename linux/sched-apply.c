@@ -8,15 +8,16 @@
  *   set PID TID STARTTIME other 0             task TID of PID: SCHED_OTHER, nice 0
  *
  * STARTTIME is field 22 of the task's stat (of the process's, for bridge), so that a number that
- * Linux has given out again is never touched. Lines that begin with '#' and empty lines are
- * skipped; a line not understood, or a request that fails a check, changes nothing.
+ * Linux has given out again is never touched. Lines end in LF, with or without a CR before it;
+ * lines that begin with '#' and empty lines are skipped; a line not understood, a last line
+ * without its LF (it may have been cut short) or a request that fails a check changes nothing.
  *
  * The program carries the CAP_SYS_NICE file capability so that any local user may run it; with
  * it, it could change any task of the machine. It therefore trusts no line: a task is changed only
  * when it is a task of the process named, started when the line says, belongs to the real user
  * who runs this program and runs in this program's own Wine prefix (WINEPREFIX, compared as real
- * paths). Each request's checks read the task's files through one open folder of the task, which
- * stays bound to that task even if its number is given out again meanwhile.
+ * paths). Each request's checks read the task's files through one open folder of the task, so
+ * that they all speak of one task even if it ends meanwhile; the change follows them at once.
  *
  * Exit codes: 0 at the end of the input, 1 a failure of its own (the status file not written, the
  * input unreadable), 2 bad arguments or no usable WINEPREFIX, 3 no privilege for real-time
@@ -28,7 +29,6 @@
 #include <sched.h>
 #include <signal.h>
 #include <stdbool.h>
-#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
