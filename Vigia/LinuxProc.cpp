@@ -131,36 +131,37 @@ std::string WinePrefixOf(DWORD linuxPid) {
     return "";
 }
 
-DWORD WineServerOf(const std::string& prefix, ULONGLONG* startTicks) {
-    if (prefix.empty()) return 0;
-    DWORD found = 0;
-    int servers = 0;
-    for (DWORD pid : NumberedEntries("/proc")) {
-        std::string text;
-        LinuxTaskStat stat;
-        if (!ReadLinuxFile(ProcFolder(pid) + "/stat", &text) || !ParseTaskStat(text, &stat)) continue;
-        if (!IsWineServerName(stat.name) || WinePrefixOf(pid) != prefix) continue;
-        found = pid;
-        *startTicks = stat.startTicks;
-        ++servers;
-    }
-    return servers == 1 ? found : 0;
-}
+namespace {
 
-std::vector<LinuxCandidate> LinuxProcessesOf(const std::wstring& image, const std::string& prefix,
-                                             const std::vector<DWORD>& taken) {
+// The Linux processes of the prefix whose name passes `named`, but those in `taken`.
+template <class Named>
+std::vector<LinuxCandidate> PrefixProcesses(const std::string& prefix, Named named, const std::vector<DWORD>& taken = {}) {
     std::vector<LinuxCandidate> found;
     if (prefix.empty()) return found;
-    const std::string name = LinuxTaskName(image);
     for (DWORD pid : NumberedEntries("/proc")) {
         if (std::find(taken.begin(), taken.end(), pid) != taken.end()) continue;
         std::string text;
         LinuxTaskStat stat;
         if (!ReadLinuxFile(ProcFolder(pid) + "/stat", &text) || !ParseTaskStat(text, &stat)) continue;
-        if (_stricmp(stat.name.c_str(), name.c_str()) != 0) continue;
-        if (WinePrefixOf(pid) == prefix) found.push_back({pid, stat.startTicks});
+        if (named(stat.name) && WinePrefixOf(pid) == prefix) found.push_back({pid, stat.startTicks});
     }
     return found;
+}
+
+}  // namespace
+
+DWORD WineServerOf(const std::string& prefix, ULONGLONG* startTicks) {
+    const std::vector<LinuxCandidate> servers = PrefixProcesses(prefix, IsWineServerName);
+    if (servers.size() != 1) return 0;
+    *startTicks = servers[0].startTicks;
+    return servers[0].pid;
+}
+
+std::vector<LinuxCandidate> LinuxProcessesOf(const std::wstring& image, const std::string& prefix,
+                                             const std::vector<DWORD>& taken) {
+    const std::string name = LinuxTaskName(image);
+    return PrefixProcesses(
+        prefix, [&](const std::string& task) { return _stricmp(task.c_str(), name.c_str()) == 0; }, taken);
 }
 
 bool ReadLinuxTask(DWORD linuxPid, DWORD linuxTid, LinuxTaskStat* stat) {
