@@ -51,6 +51,12 @@ int ShowMessage(const char* text, UINT type, UINT helpContext) {
     int length = lstrlenA(text);
     int n = MultiByteToWideChar(1252, 0, text, length < kLongest ? length : kLongest, shown, kLongest);
     shown[n > 0 ? n : 0] = L'\0';
+    // A handler that ran long without reading messages (Vorlam's wait) may have been handed the
+    // activation meanwhile, by another program's window closing; taken only in the box's loop,
+    // Wine makes the disabled owner the active window, above its own box, where nothing reaches
+    // the box. Sent messages are served before the box opens; no input is taken from the queue.
+    MSG pending;
+    PeekMessageW(&pending, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
     return MessageBoxW(owner, shown, app ? app->Name() : L"", type);
 }
 

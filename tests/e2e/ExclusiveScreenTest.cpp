@@ -85,6 +85,13 @@ bool MinimizeAndStay(HWND dialog) {
     return false;
 }
 
+// Whether `upper` comes before `lower` in the system's order of top-level windows.
+bool Above(HWND upper, HWND lower) {
+    for (HWND h = GetWindow(upper, GW_HWNDNEXT); h; h = GetWindow(h, GW_HWNDNEXT))
+        if (h == lower) return true;
+    return false;
+}
+
 }  // namespace
 
 TEST(VorlamFocus, FocusStartsInTheFieldAndEnterOnAFocusedButtonPressesIt) {
@@ -112,6 +119,38 @@ TEST(VorlamScreen, FailureBoxShowsTheExclamationMark) {
     EXPECT_TRUE(WaitUntil([&] { return ShownBoxIcon(box) == IDI_EXCLAMATION; }, 5000))
         << "shows " << (ShownBoxIcon(box) ? "another icon" : "no icon");
     EXPECT_EQ(app.BoxButtons(box), std::vector<int>{IDOK});
+    app.PressOk(box);
+}
+
+// Another program's window is closed while Vorlam waits: the system hands the activation to the
+// frozen dialog, which takes it only once it reads messages again, as its box opens. The box must
+// still be the active window, above the dialog it disables; under Wine the late activation put the
+// disabled dialog above its own box, where nothing could reach the box.
+TEST(VorlamScreen, BoxAfterAWaitStaysAboveTheDialogWhenAnotherWindowClosedMeanwhile) {
+    using namespace vorlam;
+    EndSignal ends;
+    DialogProcess app(ExePath(kName), kName, {ends.Variable()});
+    ASSERT_TRUE(app.Dialog());
+    ASSERT_TRUE(app.Type(kCommandLine, ExePath("exit_after") + " 60000 0"));
+    ASSERT_TRUE(app.ClickAndWait(kCreate));
+    app.Activate();  // above the child's console window
+    HWND other = CreateWindowExW(0, L"STATIC", L"outra janela", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200,
+                                 nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(other);
+    SetForegroundWindow(other);
+    ASSERT_EQ(GetForegroundWindow(), other);
+    ASSERT_TRUE(Above(other, app.Dialog()));
+
+    ASSERT_TRUE(app.Click(kWait));
+    ASSERT_TRUE(WaitUntil([&] { return !app.Answers(100); }, 5000)) << "the wait did not start";
+    DestroyWindow(other);
+    ends.EndOne();
+    HWND box = app.WaitForBox(10000);
+    ASSERT_TRUE(box);
+    ASSERT_TRUE(app.Answers()) << "the box's loop did not answer";  // the handed activation is taken by now
+    EXPECT_TRUE(Above(box, app.Dialog())) << "the box is beneath the dialog";
+    EXPECT_EQ(GetForegroundWindow(), box) << "keys go to the disabled dialog, not to the box";
+    EXPECT_EQ(app.BoxText(box), From1252(kEnded));
     app.PressOk(box);
 }
 
