@@ -35,8 +35,10 @@ int WriteFailed(const ConsoleOutput& output) {
     return kWriteFailed;
 }
 
-int ShowUsage(DWORD standardHandle) {
+// The usage, after `first` when it is given (the line that says what was wrong).
+int ShowUsage(DWORD standardHandle, const std::wstring& first = L"") {
     std::vector<std::wstring> lines;
+    if (!first.empty()) lines.push_back(first);
     for (const char* line = kUsage; *line;) {
         const char* end = std::strchr(line, '\n');
         if (!end) end = line + std::strlen(line);
@@ -58,6 +60,15 @@ bool ParseProcessId(const char* text, DWORD* id) {
     if (value == 0 || value > 0xFFFFFFFFULL) return false;
     *id = static_cast<DWORD>(value);
     return true;
+}
+
+// The line that names an argument given in the system's code page, as the command line gave it.
+std::wstring BadArgumentLine(const char* argument) {
+    int length = static_cast<int>(std::strlen(argument));
+    std::wstring text(length, L'\0');  // a character takes at least a byte
+    int n = length ? MultiByteToWideChar(CP_ACP, 0, argument, length, text.data(), length) : 0;
+    text.resize(n > 0 ? n : 0);
+    return From1252("Vigia: argumento inv\xE1lido: \"") + text + L"\"";
 }
 
 bool ShowsAProcess(const Frame& frame) {
@@ -82,7 +93,7 @@ int main(int argc, char** argv) {
         } else if (ParseProcessId(argv[i], &id)) {
             processIds.push_back(id);
         } else {
-            ShowUsage(STD_ERROR_HANDLE);
+            ShowUsage(STD_ERROR_HANDLE, BadArgumentLine(argv[i]));
             return kBadArguments;
         }
     }

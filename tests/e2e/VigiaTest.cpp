@@ -194,12 +194,16 @@ TEST(VigiaArguments, ANumberThatNamesNoProcessOrNoNumberAtAll) {
     EXPECT_NE(run.output.find(W("processo 4000000000: n\xE3o existe")), std::wstring::npos)
         << testing::PrintToString(run.output);
 
-    for (const char* wrong : {"abc", "12x", "0", "-5", "99999999999"}) {
-        run = RunViewOnce({wrong});
+    // The first wrong argument is named, in quotes, then the usage follows.
+    for (const char* wrong : {"abc", "12x", "0", "-5", "99999999999", "--tsvx", "n\xFAmero"}) {
+        run = RunViewOnce({"--tsv", wrong, "also-wrong"});
         EXPECT_EQ(run.exitCode, 2u) << wrong;
         EXPECT_EQ(run.output, L"") << wrong;
-        EXPECT_EQ(run.errors.rfind(L"Uso: Vigia [--once]", 0), 0u)
-            << wrong << ": " << testing::PrintToString(run.errors);
+        std::vector<std::wstring> lines = TableLines(run.errors);
+        ASSERT_GE(lines.size(), 2u) << wrong << ": " << testing::PrintToString(run.errors);
+        EXPECT_EQ(lines[0], W("Vigia: argumento inv\xE1lido: \"") + From1252(wrong) + L"\"")
+            << testing::PrintToString(lines[0]);
+        EXPECT_EQ(lines[1].rfind(L"Uso: Vigia [--once]", 0), 0u) << wrong << ": " << testing::PrintToString(run.errors);
     }
 
     // Watching, it keeps saying so and keeps looking.
