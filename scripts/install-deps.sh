@@ -52,18 +52,42 @@ failed() {
 }
 export DEBIAN_FRONTEND=noninteractive
 
+# The package manager may be busy with another program (on a fresh Ubuntu, with its own updates
+# for the first minutes): a step whose command found it locked waits and tries again, for at most
+# LAB_APT_WAIT seconds (default 900), and says so once.
+apt_wait=${LAB_APT_WAIT:-900}
+lock_message='Could not get lock|Unable to acquire the dpkg frontend lock|Unable to lock'
+run_apt() {
+  local waited=0 start holder
+  while :; do
+    start=$(($(wc -l <"$log") + 1))
+    if "$@" >>"$log" 2>&1; then return 0; fi
+    tail -n +"$start" "$log" | grep -qE "$lock_message" || return 1
+    holder=$(tail -n +"$start" "$log" | grep -oE 'held by process [0-9]+( \([^)]*\))?' | head -n 1 || true)
+    if [ "$waited" -ge "$apt_wait" ]; then
+      echo "The package manager stayed busy for ${apt_wait} s${holder:+ ($holder)}; try again once it is done" >&2
+      return 1
+    fi
+    if [ "$waited" -eq 0 ]; then
+      echo "Waiting for the package manager, busy with another program${holder:+ ($holder)}: at most ${apt_wait} s" >&2
+    fi
+    sleep 5
+    waited=$((waited + 5))
+  done
+}
+
 echo "This machine lacks some of what the programs and tests need; the package manager's output goes to $log" >&2
 step "updating the package lists"
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
   $SUDO dpkg --add-architecture i386 >>"$log" 2>&1 || failed
 fi
-$SUDO apt-get update >>"$log" 2>&1 || failed
+run_apt $SUDO apt-get update || failed
 for s in "${steps[@]}"; do
   read -r -a pkgs <<<"${s#*|}"
   size=$($SUDO apt-get install --assume-no --no-install-recommends "${pkgs[@]}" 2>/dev/null |
          sed -n 's/^Need to get \([^/]*\) of archives.*/\1/p; s/^Need to get \([^ ]* [^ ]*\)\/.*/\1/p' | head -n 1 || true)
   step "installing ${s%%|*}${size:+ ($size to download)}"
-  $SUDO apt-get install -y --no-install-recommends "${pkgs[@]}" >>"$log" 2>&1 || failed
+  run_apt $SUDO apt-get install -y --no-install-recommends "${pkgs[@]}" || failed
 done
 if [ ${#missing_locales[@]} -gt 0 ]; then
   step "making the locales ${missing_locales[*]} (some seconds)"
