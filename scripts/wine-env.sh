@@ -50,6 +50,42 @@ wine_prefix_for() {
   fi
 }
 
+# window_manager_name: the name of the window manager that runs on $DISPLAY, "" when none does.
+# A window manager that follows the EWMH names a window of its own on the root's
+# _NET_SUPPORTING_WM_CHECK, which names itself there too (a stale one, of an ended manager, does
+# not exist any more); its _NET_WM_NAME is the manager's name.
+window_manager_name() {
+  local check own name
+  check=$(xprop -root -notype -f _NET_SUPPORTING_WM_CHECK 32x ' $0' _NET_SUPPORTING_WM_CHECK 2>/dev/null |
+          awk '$2 ~ /^0x/ { print $2 }')
+  [ -n "$check" ] || return 0
+  own=$(xprop -id "$check" -notype -f _NET_SUPPORTING_WM_CHECK 32x ' $0' _NET_SUPPORTING_WM_CHECK 2>/dev/null |
+        awk '$2 ~ /^0x/ { print $2 }')
+  [ "$own" = "$check" ] || return 0
+  name=$(xprop -id "$check" -notype _NET_WM_NAME 2>/dev/null | sed -n 's/^_NET_WM_NAME = "\(.*\)"$/\1/p')
+  echo "${name:-unnamed}"
+}
+
+# frames_for_display, after wine_prefix_for: who draws the windows' frames (title bar, borders,
+# the caption's buttons) for the programs started now. A window manager on the display does, as
+# on a desktop; without one (a bare X server, Xvfb) nobody would, so Wine draws them itself, as
+# under the tests. The prefix's setting is written only when it changes. Says which, in one line.
+frames_for_display() {
+  local manager wanted now
+  manager=$(window_manager_name)
+  if [ -n "$manager" ]; then wanted=Y; else wanted=N; fi
+  now=$(awk '/^\[Software\\\\Wine\\\\X11 Driver\]/ { key = 1; next } /^\[/ { key = 0 }
+             key && /^"Managed"=/ { gsub(/"/, "", $0); sub(/^Managed=/, "", $0); print }' "$WINEPREFIX/user.reg" 2>/dev/null)
+  if [ "${now:-Y}" != "$wanted" ]; then
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d "$wanted" /f >/dev/null 2>&1
+  fi
+  if [ -n "$manager" ]; then
+    echo "The window manager ($manager) draws the windows' title bars and borders" >&2
+  else
+    echo "No window manager runs on $DISPLAY: Wine draws the windows' title bars and borders itself" >&2
+  fi
+}
+
 # hold_prefix SCRIPT [ARGS...], after wine_prefix_for, in a script that runs programs in the
 # prefix for a while (the suites, the benchmarks): one such run at a time in a prefix, so that one
 # run's end never ends the programs of another. A second run waits for the first: SCRIPT (its
