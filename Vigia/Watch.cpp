@@ -233,6 +233,10 @@ void Watch::Update(WatchedProcess& process, ULONGLONG intervalTime, bool survey)
     }
     for (WatchedThread& thread : threads)
         if (!thread.endedOrder) UpdateThread(thread, intervalTime, survey);
+    // Ended before the view read it running, or gone before it could be opened: nothing to show.
+    threads.erase(std::remove_if(threads.begin(), threads.end(),
+                                 [](const WatchedThread& t) { return !t.readLive && !t.denied && !t.handle; }),
+                  threads.end());
     if (entry && bridge_ != LinuxBridge::NotWine) FindLinuxSide(process);
     for (WatchedThread& thread : threads) {
         LinuxTaskStat task;
@@ -264,6 +268,7 @@ void Watch::FindThreads(WatchedProcess& process, const ProcessEntry& entry) {
         thread.row.id = id;
         DWORD error = 0;
         thread.handle = OpenThreadToWatch(id, &error);
+        thread.denied = !thread.handle && error == ERROR_ACCESS_DENIED;
         process.threads.push_back(std::move(thread));
     }
 }
@@ -272,6 +277,10 @@ void Watch::UpdateThread(WatchedThread& thread, ULONGLONG intervalTime, bool sur
     ThreadRow& row = thread.row;
     HANDLE h = thread.handle.Get();
     if (h && HasEnded(h)) {
+        if (!thread.readLive) {  // never listed: Update drops it
+            thread.handle.Close();
+            return;
+        }
         row.state = ThreadState::Ended;
         row.exitCode = ThreadExitCode(h);
         row.shareTenths = -1;
@@ -313,6 +322,8 @@ void Watch::UpdateThread(WatchedThread& thread, ULONGLONG intervalTime, bool sur
         row.state = usedProcessor ? ThreadState::Running : ThreadState::Waiting;
     else
         row.state = ThreadState::Unknown;
+    // A thread that ended while it was read for the first time may have left unknowns.
+    if (!thread.readLive) thread.readLive = h && !HasEnded(h);
 }
 
 void Watch::FindChildren(WatchedProcess& process, const ProcessEntry& entry) {
@@ -382,8 +393,11 @@ Frame Watch::Refresh() {
                      [](const WatchedProcess& a, const WatchedProcess& b) { return a.order < b.order; });
     for (const WatchedProcess& process : processes_) {
         ProcessRow row = process.row;
-        for (const WatchedThread& t : process.threads) row.threads.push_back(t.row);
-        for (const WatchedChild& c : process.children) row.children.push_back(c.row);
+        for (const WatchedThread& t : process.threads)
+            if (t.readLive || t.denied) row.threads.push_back(t.row);
+        for (const WatchedChild& c : process.children)
+            if (bridge_ == LinuxBridge::NotWine || lstrcmpiW(c.row.program.c_str(), L"conhost.exe") != 0)
+                row.children.push_back(c.row);
         frame.processes.push_back(std::move(row));
     }
     return frame;

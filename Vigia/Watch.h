@@ -16,7 +16,12 @@
 // (LinuxProc.h), and how Linux schedules the task is read at every refresh.
 //
 // Only a launcher (Vorlam) has children: the processes that name it as their parent and were
-// created after it.
+// created after it. Under Wine, the console host (conhost.exe) that Wine starts for a program run
+// from a terminal is one of them too; it is not listed, as nobody started it from the launcher.
+//
+// A thread is listed once the view has read it whole while it ran. One that ended before that
+// (alive in the system's list, gone by the time the view read it: a short-lived thread) could
+// only show as a row of unknowns, and is dropped.
 #include <windows.h>
 
 #include <string>
@@ -40,6 +45,8 @@ private:
         ThreadRow row;
         bool timeSeen = false;
         bool described = false;   // description and window read at least once
+        bool readLive = false;    // read whole while it ran: only then is it listed
+        bool denied = false;      // the system refused the view a handle: listed, with unknowns
         ULONGLONG created = 0;    // when the system created it, 0 until read
         unsigned endedOrder = 0;  // when it ended: the lists drop the earliest first
     };

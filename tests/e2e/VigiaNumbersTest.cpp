@@ -228,3 +228,43 @@ TEST(VigiaNumbers, ChildrenThatLiveAFractionOfASecondAreSeen) {
         EXPECT_TRUE(ChildState(table, child).has_value()) << "child " << child << " never listed in\n"
                                                           << testing::PrintToString(table);
 }
+
+// A program that starts thousands of threads, most of which live a millisecond: many are in the
+// system's list when the view takes it and have ended, or gone, by the time the view reads them.
+// The view lists a thread only once it has read it running, so no row is left with an unknown
+// name; the longer-lived ones are listed running, then ended with their code.
+TEST(VigiaNumbers, ThreadsThatLiveAMomentLeaveNoRowOfUnknowns) {
+    ChildProcess churn =
+        Launch(FromSystemCodePage(ExePath("thread_churn")), {}, LaunchOptions().WithArguments(L"4000").Suspended());
+    ASSERT_TRUE(churn.Started());
+    LiveView view({"--tsv", Number(churn.Pid())});
+    ASSERT_TRUE(WaitUntil([&] { return !view.Records().empty(); }, 15000)) << "no record from the view";
+    churn.Resume();  // once the view watches
+    ASSERT_TRUE(churn.WaitForExit(30000));
+    ASSERT_TRUE(WaitUntil([&] {
+        for (const ViewRecord& r : view.Records())
+            if (r[L"kind"] == L"process" && r[L"state"] == L"ended") return true;
+        return false;
+    }, 10000)) << "the view did not see the program end";
+
+    // The view's first table follows a reading it does not show (the program still held): a thread
+    // read running then may show ended in the first table.
+    const std::vector<ViewRecord> records = view.Records();
+    ASSERT_FALSE(records.empty());
+    const std::wstring firstTable = records.front()[L"time"];
+    std::set<std::wstring> seenRunning, listed, endedAfterRunning;
+    for (const ViewRecord& r : records) {
+        if (r[L"kind"] != L"thread") continue;
+        const std::wstring id = r[L"id"];
+        listed.insert(id);
+        EXPECT_NE(r[L"name"], L"?") << "thread " << id << " listed with an unknown name, " << r[L"state_text"];
+        if (r[L"state"] != L"ended")
+            seenRunning.insert(id);
+        else if (seenRunning.contains(id))
+            endedAfterRunning.insert(id);
+        else
+            EXPECT_EQ(r[L"time"], firstTable) << "thread " << id << " listed only once it had ended";
+    }
+    EXPECT_GE(listed.size(), 3u) << "the main thread and some of the longer-lived ones";
+    EXPECT_FALSE(endedAfterRunning.empty()) << "no thread listed running, then ended";
+}

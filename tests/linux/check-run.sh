@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
-# check-run-frames.sh: ./run Vorlam on a bare X server, then on one with a window manager
-# (Openbox), in one private data folder, so that each start finds the other's setting in the
-# prefix. What a user sees is read off the screen:
+# check-run.sh: ./run Vorlam from a terminal on a bare X server, then on one with a window
+# manager (Openbox), in one private data folder, so that each start finds the other's setting in
+# the prefix. What a user sees is read off the screen and the view:
 #   bare     ./run says that Wine draws the frames; the dialog's window is the screen's own child
-#            and shows a title bar: its top rows differ from the dialog's face below
+#            and shows a title bar: its top rows differ from the dialog's face below. ./run Vigia
+#            lists no child of Vorlam (Wine's console host for the terminal is none of the user's)
 #   openbox  ./run names the window manager; the manager has taken the dialog into a frame of its
 #            own, taller than the dialog's window, which shows no second title bar of Wine's
-# Skips (77) without Xvfb or Openbox.
+# Skips (77) without Xvfb, Openbox or script(1).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
-for tool in Xvfb openbox xprop xwininfo import; do
+for tool in Xvfb openbox xprop xwininfo import script; do
   command -v "$tool" >/dev/null || { echo "skipped: no $tool"; exit 77; }
 done
 data=$(mktemp -d)
@@ -33,7 +34,8 @@ pixel() { import -window root -crop "1x1+$1+$2" txt:- 2>/dev/null | awk 'NR == 2
 
 # start: ./run Vorlam in the background; sets win to the dialog's X window once it shows painted.
 start() {
-  XDG_DATA_HOME=$data "$root/run" Vorlam >"$data/out" 2>&1 &
+  # In a terminal of its own, as a user starts it.
+  XDG_DATA_HOME=$data script -qfec "$root/run Vorlam" "$data/typescript" </dev/null >/dev/null 2>&1 &
   run=$!
   win=""
   for _ in $(seq 1 300); do
@@ -42,6 +44,7 @@ start() {
     kill -0 "$run" 2>/dev/null || break
     sleep 0.5
   done
+  tr -d '\r' <"$data/typescript" >"$data/out"
   [ -n "$win" ] || { echo "FAIL: no dialog; ./run said:"; cat "$data/out"; exit 1; }
   read -r x y w h < <(xwininfo -id "$win" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
                                                  /Width:/ { w = $NF } /Height:/ { h = $NF } END { print x, y, w, h }')
@@ -69,6 +72,9 @@ grep -qx "No window manager runs on $DISPLAY: Wine draws the windows' title bars
 rootwin=$(xwininfo -root | awk '/Window id:/ { print $4 }')
 [ "$parent" = "$rootwin" ] || say bare "the dialog's window is not the screen's own child"
 [ "$top" != "$face" ] || say bare "no title bar: the dialog's top row shows its face ($face)"
+XDG_DATA_HOME=$data script -qfec "$root/run Vigia --once" /dev/null </dev/null 2>&1 | tr -d '\r' >"$data/view" || true
+grep -q '^Vorlam\.exe  processo' "$data/view" || say bare "the view shows no Vorlam: $(cat "$data/view")"
+grep -q 'sem processos filhos' "$data/view" || say bare "the view lists a child that nobody started: $(grep -A3 ' filho ' "$data/view")"
 stop
 
 # With a window manager: it draws the frame, and Wine leaves it alone.
@@ -90,5 +96,5 @@ fi
 [ "$top" = "$face" ] || say openbox "Wine drew a title bar of its own inside the manager's frame ($top, face $face)"
 stop
 
-[ "$fail" -eq 0 ] && echo "ok: Wine's frames on a bare display, the window manager's with one"
+[ "$fail" -eq 0 ] && echo "ok: Wine's frames on a bare display, the window manager's with one, and no child in the view"
 exit "$fail"
