@@ -28,9 +28,9 @@ if wanted suspend-128; then
 fi
 
 if wanted thread-memory; then
-  say "thread-memory: create and terminate a worker until creating one fails"
+  say "thread-memory: create and terminate a worker until creating one fails; the address space before and after"
   start Bexund
-  poke Bexund cycle 5000 IDC_CREATE1 IDC_TERMINATE1 waitbox 5000
+  poke Bexund memory cycle 5000 IDC_CREATE1 IDC_TERMINATE1 waitbox 5000 memory
   stop Bexund
 fi
 

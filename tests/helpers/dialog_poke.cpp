@@ -19,6 +19,8 @@
 //   now             prints the system time, UTC, as the live view's records give it, so that
 //                   bar readings and the view's readings can share one clock
 //   priorities      prints the process's priority class and each thread's priority
+//   memory          prints how much of the process's address space is taken (reserved or
+//                   committed), of how much, and its largest free block, in MiB
 #include <windows.h>
 #include <commctrl.h>
 #include <tlhelp32.h>
@@ -93,6 +95,30 @@ void PrintPriorities() {
         if (t) CloseHandle(t);
     }
     CloseHandle(snap);
+}
+
+// Walks the process's address space as the system describes it, region by region.
+void PrintMemory() {
+    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, g_pid);
+    if (!process) {
+        std::printf("memory: (cannot open)\n");
+        return;
+    }
+    SYSTEM_INFO system;
+    GetSystemInfo(&system);
+    const auto top = reinterpret_cast<ULONG_PTR>(system.lpMaximumApplicationAddress);
+    unsigned long long taken = 0, largestFree = 0;
+    MEMORY_BASIC_INFORMATION region;
+    for (ULONG_PTR at = 0; at < top && VirtualQueryEx(process, reinterpret_cast<void*>(at), &region, sizeof region);
+         at = reinterpret_cast<ULONG_PTR>(region.BaseAddress) + region.RegionSize) {
+        if (region.State != MEM_FREE)
+            taken += region.RegionSize;
+        else if (region.RegionSize > largestFree)
+            largestFree = region.RegionSize;
+    }
+    CloseHandle(process);
+    std::printf("memory: %.0f MiB of %.0f MiB of address space taken, largest free block %.1f MiB\n",
+                taken / 1048576.0, (top + 1.0) / 1048576.0, largestFree / 1048576.0);
 }
 
 }  // namespace
@@ -193,6 +219,8 @@ int main(int argc, char** argv) {
             std::printf("answers: %s (%lu ms)\n", ok ? "yes" : "no", GetTickCount() - t0);
         } else if (!std::strcmp(a, "priorities")) {
             PrintPriorities();
+        } else if (!std::strcmp(a, "memory")) {
+            PrintMemory();
         }
         std::fflush(stdout);
         Sleep(50);
