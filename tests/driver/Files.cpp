@@ -7,7 +7,21 @@
 #include <cstdlib>
 #include <utility>
 
+#include "Processes.h"
+
 unsigned long PidOfReport(const std::string& reportName) { return std::strtoul(reportName.c_str(), nullptr, 10); }
+
+void EndReportedChildren(const ScratchFolder& folder) {
+    for (const std::string& report : folder.Files()) {
+        WIN32_FILE_ATTRIBUTE_DATA file;
+        if (!GetFileAttributesExA((folder.Path() + "\\" + report).c_str(), GetFileExInfoStandard, &file)) continue;
+        OwnedHandle process = OpenProcessById(PidOfReport(report), PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION);
+        FILETIME created, exited, kernel, user;
+        if (process && GetProcessTimes(process.Get(), &created, &exited, &kernel, &user) &&
+            CompareFileTime(&created, &file.ftLastWriteTime) <= 0)
+            TerminateProcess(process.Get(), 0);
+    }
+}
 
 std::string ReadWholeFile(const std::string& path) {
     std::string out;

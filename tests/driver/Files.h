@@ -27,6 +27,11 @@ private:
     std::string path_;
 };
 
+// Ends each child that reported in the folder and still runs. The system gives a number out
+// again once its process has ended, so a report's number may by now name another program: only a
+// process created before its report was written is ended.
+void EndReportedChildren(const ScratchFolder& folder);
+
 // A copy of a file under another full path, which may hold letters outside the system's code
 // page; removed at the end.
 class CopiedFile {

@@ -48,7 +48,7 @@ TEST(CloseAtAnyMoment, VorlamWithARunningChild) {
         Sleep(random() % 600);
         CloseAndExpectPromptEnd(app, app.Item(kCommandLine), random, "round " + std::to_string(round));
         WaitUntil([&] { return !probe.Files().empty(); }, 5000);
-        for (auto& f : probe.Files()) EndProcess(PidOfReport(f));
+        EndReportedChildren(probe);
     }
 }
 

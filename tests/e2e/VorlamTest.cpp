@@ -51,7 +51,7 @@ protected:
 
     void TearDown() override {
         // Children still running are the test's to end.
-        for (auto& file : probe.Files()) EndProcess(PidOfReport(file));
+        EndReportedChildren(probe);
     }
 
     // Types the command line and presses "&Cria Processo".
