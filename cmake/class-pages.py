@@ -17,6 +17,7 @@ question on experiment N follows a line **N. Title.** as *P:*/*Q:* question, *R:
 answer; the worksheet takes the question, the key both.
 """
 import html
+import os
 import re
 import subprocess
 import sys
@@ -289,6 +290,7 @@ def read_lines(path):
 
 
 def write(path, text):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "w", encoding="utf-8", newline="\n") as f:
         f.write(text)
 
