@@ -246,13 +246,13 @@ def worksheet(words, md, experiments, questions):
         out.append(f'<section class="experiment" id="experiment-{n}">\n'
                    f'<h2>{title(md, e)}</h2>\n'
                    f'<div class="steps">\n{md(unlinked(joined(e["steps"])))}</div>\n'
-                   f"<h3>{words['predict']}</h3>\n{blank(4)}"
+                   f"<h3>{words['predict']}</h3>\n{blank(3)}"
                    f"<h3>{words['seen_dialog']}</h3>\n{blank(4)}"
                    f"<h3>{words['seen_view']}</h3>\n{blank(3)}")
         if n in questions:
             out.append(f"<h3>{words['questions']}</h3>\n<ol>\n")
             for q, _ in questions[n]:
-                out.append(f'<li><p class="question">{md(unlinked(q), inline=True)}</p>\n{blank(4)}</li>\n')
+                out.append(f'<li><p class="question">{md(unlinked(q), inline=True)}</p>\n{blank(3)}</li>\n')
             out.append("</ol>\n")
         out.append("</section>\n")
     return page(words["lang"], words["worksheet"], "".join(out))
