@@ -51,7 +51,7 @@ foreach(page ${pages})
 endforeach()
 
 # From each guide, the students' worksheet and the teachers' key; each also as an A4 PDF when
-# WeasyPrint is there. The fonts a PDF embeds carry a date: a fixed one, so that two builds agree.
+# WeasyPrint is there.
 if(MARKDOWN_CONVERTER)
   foreach(sheets "pt;guia;ficha;gabarito;armadilhas" "en;guide;worksheet;key;pitfalls")
     list(GET sheets 0 lang)
@@ -73,9 +73,9 @@ if(MARKDOWN_CONVERTER)
       foreach(sheet worksheet key)
         string(REGEX REPLACE "\\.html$" ".pdf" pdf ${${sheet}})
         add_custom_command(OUTPUT ${pdf}
-                           COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=315532800
-                                   ${PDF_WRITER} --quiet --base-url ${PROJECT_SOURCE_DIR}/docs/ ${${sheet}} ${pdf}
-                           DEPENDS ${${sheet}} ${pictures})
+                           COMMAND ${Python3_EXECUTABLE} ${class_pages} pdf ${PDF_WRITER} ${${sheet}}
+                                   ${PROJECT_SOURCE_DIR}/docs ${pdf}
+                           DEPENDS ${${sheet}} ${pictures} ${class_pages})
         list(APPEND html_pages ${pdf})
       endforeach()
       string(REGEX REPLACE "\\.html$" ".pdf" pdf ${worksheet})

@@ -8,6 +8,10 @@
   class-pages.py sheets CMARK LANG GUIDE PITFALLS WORKSHEET KEY
       From a guide (in LANG, pt or en) and the teachers' list of pitfalls, the students' worksheet
       and the teachers' key, as HTML pages beside the guide's copy in the archive.
+  class-pages.py pdf WEASYPRINT PAGE PICTURES OUT
+      A page as an A4 PDF, with its pictures from the folder PICTURES. The PDF names no file of the
+      build: links to other pages are left out (WeasyPrint would make them absolute) and the
+      pictures go in as data (WeasyPrint names each by a hash of its address).
 
 The guide's structure, not its words, says what goes where. An experiment is a heading
 "### N. Title"; its steps are the blocks that follow it up to its first paragraph that opens with
@@ -16,6 +20,7 @@ the key only. A line *Tempo:* / *Time:* is the experiment's timing, for the key 
 question on experiment N follows a line **N. Title.** as *P:*/*Q:* question, *R:*/*A:* model
 answer; the worksheet takes the question, the key both.
 """
+import base64
 import html
 import os
 import re
@@ -305,6 +310,19 @@ def main(command, *args):
         experiments, questions = parse(archive_copy(read_lines(guide)))
         write(worksheet_out, worksheet(WORDS[lang], md, experiments, questions))
         write(key_out, key(WORDS[lang], md, experiments, questions, archive_copy(read_lines(pitfalls))))
+    elif command == "pdf":
+        writer, source, pictures, out = args
+        with open(source, encoding="utf-8") as f:
+            text = re.sub(r'<a href="(?!#)[^"]*">(.*?)</a>', r"\1", f.read(), flags=re.S)
+
+        def embedded(picture):
+            with open(os.path.join(pictures, picture.group(1)), "rb") as f:
+                return 'src="data:image/png;base64,' + base64.b64encode(f.read()).decode() + '"'
+
+        text = re.sub(r'src="([^":]+\.png)"', embedded, text)
+        # The fonts that a PDF embeds carry a date: a fixed one, so that two builds agree.
+        subprocess.run([writer, "--quiet", "-", out], input=text.encode(),
+                       env=dict(os.environ, SOURCE_DATE_EPOCH="315532800"), check=True)
     else:
         sys.exit(f"unknown command {command}")
 
