@@ -95,12 +95,13 @@ table{border-collapse:collapse}td,th{border:1px solid #bbb;padding:.2em .5em}cod
 pre{padding:.5em;white-space:pre-wrap}img{max-width:100%}
 h3{font-size:1em;margin:1.1em 0 .3em}
 .blank{border:1px solid #555;padding:0 .6em;margin-bottom:.8em}
-.blank div{height:1.9em;border-bottom:1px solid #bbb}.blank div:last-child{border-bottom:none}
+.blank div{height:1.75em;border-bottom:1px solid #bbb}.blank div:last-child{border-bottom:none}
 table.who{width:100%}table.who td{border:none;border-bottom:1px solid #555;padding:1.2em .5em 0 0;width:33%}
 .answer{border-left:3px solid #2a7;padding-left:.6em}.time{font-style:italic}
 @media print{
   @page{size:A4;margin:16mm 15mm}
   body{max-width:none;margin:0;padding:0;font-size:10.5pt}
+  h1{margin-top:0}
   section.experiment+section.experiment{break-before:page}
   table,tr,img,pre,.blank,h3,li{break-inside:avoid}
   h2,h3{break-after:avoid}
