@@ -13,7 +13,9 @@
       build: links to other pages are left out (WeasyPrint would make them absolute) and the
       pictures go in as data (WeasyPrint names each by a hash of its address).
 
-The guide's structure, not its words, says what goes where. An experiment is a heading
+The guide's structure, not its words, says what goes where. The blocks that open the section of
+the experiments, before the first, hold for all of them: the worksheet shows them first. An
+experiment is a heading
 "### N. Title"; its steps are the blocks that follow it up to its first paragraph that opens with
 an emphasised label (such as *You will see:*), and every block from there on is an outcome: for
 the key only. A line *Tempo:* / *Time:* is the experiment's timing, for the key only. A teachers'
@@ -46,6 +48,7 @@ WORDS = {
                            "perguntas. Como iniciar os programas e o Vigia: "
                            "<a href=\"../COMECE-AQUI.html\">Comece aqui</a>.",
         "who": ["Nome", "Turma", "Data"],
+        "before": "Antes de começar",
         "predict": "Antes de fazer: o que você espera que aconteça?",
         "seen_dialog": "O que você viu no diálogo",
         "seen_view": "O que você viu no Vigia",
@@ -71,6 +74,7 @@ WORDS = {
                            "questions. How to start the programs and Vigia: "
                            "<a href=\"../COMECE-AQUI.html\">Start here</a>.",
         "who": ["Name", "Class", "Date"],
+        "before": "Before you start",
         "predict": "Before you do it: what do you expect to happen?",
         "seen_dialog": "What you saw in the dialog",
         "seen_view": "What you saw in Vigia",
@@ -102,7 +106,7 @@ table.who{width:100%}table.who td{border:none;border-bottom:1px solid #555;paddi
   @page{size:A4;margin:16mm 15mm}
   body{max-width:none;margin:0;padding:0;font-size:10.5pt}
   h1{margin-top:0}
-  section.experiment+section.experiment{break-before:page}
+  section.experiment{break-before:page}
   table,tr,img,pre,.blank,h3,li{break-inside:avoid}
   h2,h3{break-after:avoid}
   a{color:inherit;text-decoration:none}
@@ -147,8 +151,9 @@ def blocks(lines):
 
 
 def parse(lines):
-    """The guide's experiments, in order, and its questions by experiment number."""
-    experiments, questions = [], {}
+    """The guide's experiments, in order, its questions by experiment number, and the blocks that
+    open the experiments' section (what holds for all of them)."""
+    experiments, questions, intro, section = [], {}, None, []
     current, body = None, []
 
     def close():
@@ -185,6 +190,12 @@ def parse(lines):
 
     for line in lines:
         heading = EXPERIMENT.match(line)
+        if line.startswith("## "):
+            section = []
+        elif heading and intro is None:
+            intro = blocks(section)
+        elif intro is None:
+            section.append(line)
         if heading or line.startswith("## ") or line.startswith("### "):
             close()
             current, body = (heading.group(1), heading.group(2)) if heading else None, []
@@ -203,7 +214,7 @@ def parse(lines):
     for number in questions:
         if number not in {e["number"] for e in experiments}:
             sys.exit(f"questions on experiment {number}, which the guide does not hold")
-    return experiments, questions
+    return experiments, questions, intro
 
 
 class Markdown:
@@ -243,10 +254,11 @@ def blank(lines):
     return '<div class="blank">' + "<div></div>" * lines + "</div>\n"
 
 
-def worksheet(words, md, experiments, questions):
+def worksheet(words, md, experiments, questions, intro):
     out = [f"<h1>{html.escape(words['worksheet'])}</h1>\n",
            '<table class="who"><tr>' + "".join(f"<td>{w}:</td>" for w in words["who"]) + "</tr></table>\n",
-           f"<p>{words['worksheet_intro']}</p>\n"]
+           f"<p>{words['worksheet_intro']}</p>\n",
+           f"<h2>{words['before']}</h2>\n<div class=\"intro\">\n{md(unlinked(joined(intro)))}</div>\n"]
     for e in experiments:
         n = e["number"]
         out.append(f'<section class="experiment" id="experiment-{n}">\n'
@@ -308,8 +320,8 @@ def main(command, *args):
     elif command == "sheets":
         converter, lang, guide, pitfalls, worksheet_out, key_out = args
         md = Markdown(converter)
-        experiments, questions = parse(archive_copy(read_lines(guide)))
-        write(worksheet_out, worksheet(WORDS[lang], md, experiments, questions))
+        experiments, questions, intro = parse(archive_copy(read_lines(guide)))
+        write(worksheet_out, worksheet(WORDS[lang], md, experiments, questions, intro))
         write(key_out, key(WORDS[lang], md, experiments, questions, archive_copy(read_lines(pitfalls))))
     elif command == "pdf":
         writer, source, pictures, out = args

@@ -4,6 +4,7 @@
 The students' worksheet and the teachers' key that the build made in PAGES_DIR/docs, read against
 their guide in SOURCE_DIR/docs as the archive holds it (its repository-only text left out): the
 same experiments in the same order, each with all of the guide's steps, and the same questions;
+the worksheet with the text that opens the guide's experiments (what holds for all of them);
 the key with every outcome (each paragraph and picture), every model answer and every timing; the
 worksheet with no outcome, no model answer and no timing.
 
@@ -61,8 +62,9 @@ def archive_lines(path):
 
 
 def read_guide(path):
-    """[(number, title, steps, outcomes, timing)], {number: [(question, answer)]}, as Markdown."""
-    experiments, asked = [], {}
+    """[(number, title, steps, outcomes, timing)], {number: [(question, answer)]}, and the text
+    that opens the experiments' section, as Markdown."""
+    experiments, asked, opening, intro = [], {}, [], None
     experiment = questions_on = None
     block, fenced = [], False
 
@@ -81,6 +83,9 @@ def read_guide(path):
         if line.startswith("#"):
             end_block()
             heading = re.match(r"### (\d+)\. (.*)", line)
+            if heading and intro is None:
+                intro = "\n".join(opening)
+            opening = [] if line.startswith("## ") else opening
             experiment = (heading.group(1), heading.group(2), [], [], []) if heading else None
             if experiment:
                 experiments.append(experiment)
@@ -92,6 +97,8 @@ def read_guide(path):
             asked[questions_on] = ""
         elif questions_on:
             asked[questions_on] += " " + line
+        if intro is None and not line.startswith("#"):
+            opening.append(line)
         if re.match(r"\s*(```|~~~)", line):
             fenced = not fenced
         if line.strip() or fenced:
@@ -99,7 +106,7 @@ def read_guide(path):
         else:
             end_block()
     pairs = {n: re.findall(r"\*[PQ]:\*(.*?)\*[RA]:\*(.*?)(?=\*[PQ]:\*|$)", text, re.S) for n, text in asked.items()}
-    return experiments, pairs
+    return experiments, pairs, intro or ""
 
 
 def sentences(markdown):
@@ -117,7 +124,7 @@ def part(section, pattern):
     return [html_plain(found) for found in re.findall(pattern, section, re.S)]
 
 
-def check_sheets(name, experiments, asked, answers, worksheet, key):
+def check_sheets(name, experiments, asked, intro, answers, worksheet, key):
     """One guide's worksheet and key: what each must hold, and that the worksheet holds no
     sentence of an outcome, a model answer or a timing."""
     for page_name, page in ((SHEETS[name][0], worksheet), (SHEETS[name][1], key)):
@@ -149,6 +156,8 @@ def check_sheets(name, experiments, asked, answers, worksheet, key):
                     if words(md_plain(re.sub(r"^\*\w+:\*", "", t))) not in words(" ".join(part(section, r'<p class="time">(.*?)</p>'))):
                         fail(f"{where}: the timing is missing")
     worksheet_text = words(html_plain(worksheet))
+    if not intro.strip() or words(md_plain(intro)) not in worksheet_text:
+        fail(f"{SHEETS[name][0]}: lacks the text that opens the guide's experiments")
     for sentence in answers:
         if sentence in worksheet_text:
             fail(f"{SHEETS[name][0]}: holds an answer: {sentence}")
@@ -158,9 +167,10 @@ def main(source_dir, pages_dir, students_dir=None):
     guides = {name: read_guide(os.path.join(source_dir, "docs", name + ".md")) for name in SHEETS}
     # What the students are meant to read; an outcome's sentence that is also there gives nothing away.
     for_students = " ".join(words(md_plain(" ".join([e[1]] + e[2] + [q for q, _ in asked.get(e[0], [])])))
-                            for experiments, asked in guides.values() for e in experiments)
+                            for experiments, asked, _ in guides.values() for e in experiments)
+    for_students += " " + " ".join(words(md_plain(intro)) for _, _, intro in guides.values())
     answers, outcome_pictures = {}, set()
-    for name, (experiments, asked) in guides.items():
+    for name, (experiments, asked, intro) in guides.items():
         found = [s for e in experiments for s in sentences("\n\n".join(e[3]))]
         found += [s for pairs in asked.values() for _, a in pairs for s in sentences(a)]
         found += [s for e in experiments for t in e[4] for s in sentences(re.sub(r"^\*\w+:\*", "", t))]
@@ -175,7 +185,7 @@ def main(source_dir, pages_dir, students_dir=None):
             fail(f"{name}.md: nothing to check against ({counts})")
         pages = [open(os.path.join(pages_dir, "docs", sheet + ".html"), encoding="utf-8").read()
                  for sheet in SHEETS[name]]
-        check_sheets(name, experiments, asked, answers[name], *pages)
+        check_sheets(name, experiments, asked, intro, answers[name], *pages)
     if students_dir:
         held = 0
         for root, _, names in os.walk(students_dir):
