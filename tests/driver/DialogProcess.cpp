@@ -154,7 +154,7 @@ void DialogProcess::Activate() {
 
 void DialogProcess::FocusOn(HWND control) {
     DWORD_PTR result = 0;
-    SendMessageTimeoutW(dialog_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control), TRUE, SMTO_NORMAL, 5000, &result);
+    SendMessageTimeoutW(dialog_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control), TRUE, SMTO_NORMAL, kTimeout.answer, &result);
 }
 
 void DialogProcess::PressKey(WORD vk, HWND target) { PostKey(target ? target : FocusWindow(), vk); }
@@ -191,7 +191,7 @@ std::vector<int> DialogProcess::BoxButtons(HWND box) const {
 
 void DialogProcess::PressOk(HWND box) {
     PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, IDOK)));
-    WaitUntil([&] { return !IsWindow(box); }, 5000);
+    WaitUntil([&] { return !IsWindow(box); }, kTimeout.shows);
 }
 
 std::wstring DialogProcess::TakeBox(DWORD timeoutMs) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Processes.h"
+#include "Wait.h"
 
 enum class DialogWait { UntilShown, No };
 
@@ -30,7 +31,7 @@ public:
     // Whether the process ended within the time; its exit code goes to *code.
     bool WaitForExit(DWORD timeoutMs, DWORD* code = nullptr) const { return process_.WaitForExit(timeoutMs, code); }
     // Whether the dialog's thread answers a message within the time.
-    bool Answers(DWORD timeoutMs = 5000) const;
+    bool Answers(DWORD timeoutMs = kTimeout.answer) const;
 
     // ---- the main dialog and its controls ----
     HWND Dialog() const { return dialog_; }

@@ -158,7 +158,7 @@ ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
 void ChildProcess::End() const {
     if (!Running()) return;
     TerminateProcess(info_.hProcess, 1);
-    WaitForSingleObject(info_.hProcess, 5000);
+    WaitForSingleObject(info_.hProcess, kTimeout.exit);
 }
 
 void ChildProcess::Release() {

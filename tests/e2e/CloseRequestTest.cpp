@@ -42,7 +42,7 @@ void ExpectEndOnceTheBoxIsClosed(DialogProcess& app, HWND box, const std::string
     EXPECT_TRUE(IsWindowVisible(box)) << where;
     app.PressOk(box);
     DWORD code = 1;
-    EXPECT_TRUE(app.WaitForExit(5000, &code)) << where << ": the close request was lost";
+    EXPECT_TRUE(app.WaitForExit(kTimeout.exit, &code)) << where << ": the close request was lost";
     EXPECT_EQ(code, 0u) << where;
 }
 
@@ -59,7 +59,7 @@ TEST(CloseRequest, DuringVorlamsWaitEndsTheProgramOnceProcessoTerminadoIsClosed)
         ASSERT_TRUE(app.Click(kCreate));
         ASSERT_TRUE(WaitUntil([&] { return probe.Files().size() == 1; }, 10000)) << Name(way);
         ASSERT_TRUE(app.Click(kWait));
-        ASSERT_TRUE(WaitUntil([&] { return !app.Answers(100); }, 5000)) << Name(way) << ": the wait did not start";
+        ASSERT_TRUE(WaitUntil([&] { return !app.Answers(100); }, kTimeout.shows)) << Name(way) << ": the wait did not start";
         ASSERT_TRUE(RequestClose(app.Dialog(), way));
         ends.EndOne();
         HWND box = app.WaitForBox(10000);
@@ -74,11 +74,11 @@ TEST(CloseRequest, DuringBexundsFailureBoxEndsTheProgramOnceTheBoxIsClosed) {
     using namespace bexund;
     const Slot& slot = kSlots[1];
     for (const Way& way : kWays) {
-        DialogProcess app(SeamedExePath(kName), kName, {{"FAIL_THREAD_SUSPEND", "1"}});
+        DialogProcess app(SeamedExePath(kName), kName, Failing({{Fault::ThreadSuspend, "1"}}));
         ASSERT_TRUE(app.Dialog()) << Name(way);
         ASSERT_TRUE(app.ClickAndWait(slot.create));
         ASSERT_TRUE(app.Click(slot.suspend));
-        HWND box = app.WaitForBox(5000);
+        HWND box = app.WaitForBox(kTimeout.shows);
         ASSERT_TRUE(box) << Name(way);
         EXPECT_EQ(app.BoxText(box), FailureText(kSuspendFailed, slot, ERROR_ACCESS_DENIED)) << Name(way);
         ASSERT_TRUE(RequestClose(app.Dialog(), way));
@@ -90,7 +90,7 @@ TEST(CloseRequest, DuringMirdunsStartUpBoxEndsTheProgramOnceTheBoxIsClosed) {
     using namespace mirdun;
     for (const Way& way : kWays) {
         // The box shows before the dialog: nothing to wait for at the start.
-        DialogProcess app(SeamedExePath(kName), kName, {{"FAIL_THREAD_CREATION", "2"}, {"FAIL_THREAD_ERROR", "1450"}},
+        DialogProcess app(SeamedExePath(kName), kName, Failing({{Fault::ThreadCreation, "2"}}, 1450),
                           {}, DialogWait::No);
         HWND box = app.WaitForBox(30000);
         ASSERT_TRUE(box) << Name(way);
@@ -115,7 +115,7 @@ TEST(CloseRequest, DuringVorlamsFailureBoxesEndsTheProgramOnceTheBoxIsClosed) {
             DialogProcess app(ExePath(kName), kName);
             ASSERT_TRUE(app.Dialog()) << where;
             ASSERT_TRUE(app.Click(c.button));
-            HWND box = app.WaitForBox(5000);
+            HWND box = app.WaitForBox(kTimeout.shows);
             ASSERT_TRUE(box) << where;
             EXPECT_EQ(app.BoxText(box).rfind(From1252(std::string(c.failure) + ": "), 0), 0u) << where;
             ASSERT_TRUE(RequestClose(app.Dialog(), way));

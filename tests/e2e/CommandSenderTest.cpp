@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <iterator>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "Delivery.h"
@@ -16,10 +17,9 @@ namespace {
 constexpr int kHelpCommand = 57670;
 
 // Every control number of the program, one that no control has, and the help command.
-template <size_t N>
-std::vector<int> CommandIds(const int (&controls)[N]) {
-    std::vector<int> ids(std::begin(controls), std::end(controls));
-    ids.push_back(*std::max_element(std::begin(controls), std::end(controls)) + 1);
+std::vector<int> CommandIds(std::span<const int> controls) {
+    std::vector<int> ids(controls.begin(), controls.end());
+    ids.push_back(*std::max_element(controls.begin(), controls.end()) + 1);
     ids.push_back(kHelpCommand);
     return ids;
 }
@@ -27,18 +27,8 @@ std::vector<int> CommandIds(const int (&controls)[N]) {
 // ---- Bexund ----------------------------------------------------------------------------------
 
 using bexund::kSlots;
-
-// What the test expects of one slot.
-struct SlotModel {
-    bool live = false;
-    int suspends = 0;
-};
-
-enum class SlotState { Empty, Running, Suspended };
-
-const char* Name(SlotState s) {
-    return s == SlotState::Empty ? "empty" : s == SlotState::Running ? "running" : "suspended";
-}
+using bexund::Models;
+using bexund::SlotState;
 
 class BexundCommands : public ::testing::TestWithParam<SlotState> {
 protected:
@@ -49,45 +39,13 @@ protected:
         ASSERT_GT(baseThreads, 0u);
     }
 
-    void Press(int id) { ASSERT_TRUE(app->ClickAndWait(id)) << "button " << id; }
-
-    // Brings the slot to the state with real clicks, from whatever the model says it is in.
-    void BringTo(int slot, SlotState state) {
-        const bexund::Slot& s = kSlots[slot];
-        SlotModel& m = model[slot];
-        if (state == SlotState::Empty) {
-            if (m.live) Press(s.terminate);
-            m = {};
-            return;
-        }
-        if (!m.live) {
-            Press(s.create);
-            m = {true, 0};
-        }
-        int wanted = state == SlotState::Suspended ? 1 : 0;
-        for (; m.suspends < wanted; ++m.suspends) Press(s.suspend);
-        for (; m.suspends > wanted; --m.suspends) Press(s.resume);
-    }
-
-    // The model's answer to a command that reached the handlers.
-    void Apply(int id) {
-        for (int i = 0; i < 2; ++i) {
-            const bexund::Slot& s = kSlots[i];
-            SlotModel& m = model[i];
-            if (id == s.create && !m.live) m = {true, 0};
-            if (id == s.suspend && m.live) ++m.suspends;
-            if (id == s.resume && m.live && m.suspends > 0) --m.suspends;
-            if (id == s.terminate && m.live) m = {};
-        }
-    }
-
     void ExpectInStep(const std::string& where) {
         EXPECT_TRUE(app->Answers()) << where;
         EXPECT_TRUE(app->Boxes().empty()) << where << ": a box";
         size_t live = 0;
         for (int i = 0; i < 2; ++i) {
             live += model[i].live;
-            EXPECT_EQ(bexund::SlotButtons(*app, kSlots[i]), model[i].live ? "live" : "empty")
+            EXPECT_EQ(bexund::SlotButtons(*app, kSlots[i]), bexund::ShownButtons(model[i]))
                 << where << ", slot " << i + 1;
         }
         EXPECT_EQ(WaitForThreadCount(app->Pid(), baseThreads + live), baseThreads + live)
@@ -101,8 +59,7 @@ protected:
         Sleep(2300);
         for (int i = 0; i < 2; ++i) {
             auto entries = app->ListEntries(kSlots[i].list);
-            bool running = model[i].live && model[i].suspends == 0;
-            if (running)
+            if (model[i].Counting())
                 EXPECT_GT(entries.size(), before[i]) << "slot " << i + 1 << " stopped counting";
             else
                 EXPECT_EQ(entries.size(), before[i]) << "slot " << i + 1 << " counts while stopped";
@@ -112,7 +69,7 @@ protected:
 
     std::unique_ptr<DialogProcess> app;
     size_t baseThreads = 0;
-    SlotModel model[2];
+    Models model;
 };
 
 }  // namespace
@@ -122,22 +79,22 @@ TEST_P(BexundCommands, EveryCommandPostedOrSentKeepsTheSlotsInStep) {
     // Slot 2 in the state under test, slot 1 in another, so that a command that reaches the
     // wrong slot shows.
     SlotState other = state == SlotState::Running ? SlotState::Suspended : SlotState::Running;
-    BringTo(0, other);
-    BringTo(1, state);
-    ExpectInStep(std::string("start, slot 2 ") + Name(state));
+    BringTo(*app, 0, other, model);
+    BringTo(*app, 1, state, model);
+    ExpectInStep(std::string("start, slot 2 ") + bexund::Name(state));
     for (int id : CommandIds(bexund::kControls)) {
         for (Delivery way : {Delivery::Posted, Delivery::Sent}) {
             std::string where = std::string(Name(way)) + " command " + std::to_string(id) + " with slot 2 " +
-                                Name(state);
+                                bexund::Name(state);
             // What a click could reach: a button that is enabled now.
             HWND control = app->Item(id);
             bool clickable = control && IsWindowEnabled(control);
             ASSERT_TRUE(DeliverCommand(*app, way, id)) << where << ": no answer";
             ASSERT_TRUE(Settle(*app, kSlots[0].list)) << where;
-            if (clickable) Apply(id);
+            if (clickable) Pressed(model, id);
             ExpectInStep(where);
-            BringTo(0, other);
-            BringTo(1, state);
+            BringTo(*app, 0, other, model);
+            BringTo(*app, 1, state, model);
         }
     }
     ExpectCounting();
@@ -145,7 +102,7 @@ TEST_P(BexundCommands, EveryCommandPostedOrSentKeepsTheSlotsInStep) {
 
 INSTANTIATE_TEST_SUITE_P(EachSlotState, BexundCommands,
                          ::testing::Values(SlotState::Empty, SlotState::Running, SlotState::Suspended),
-                         [](const auto& info) { return std::string(Name(info.param)); });
+                         [](const auto& info) { return std::string(bexund::Name(info.param)); });
 
 // An automation tool can also change the buttons themselves. Enabled from outside, a button of
 // the wrong state still does nothing: a create for a live slot neither clears its list nor
@@ -157,7 +114,7 @@ TEST(BexundHandlers, ActOnlyInTheirOwnStateEvenWithTheirButtonEnabledFromOutside
     ASSERT_TRUE(app.Dialog());
     size_t base = ThreadIds(app.Pid()).size();
     ASSERT_TRUE(app.ClickAndWait(s1.create));
-    ASSERT_TRUE(WaitUntil([&] { return bexund::EntryCount(app, s1) > 0; }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return bexund::EntryCount(app, s1) > 0; }, kTimeout.entry));
 
     for (Delivery way : {Delivery::Posted, Delivery::Sent}) {
         EnableWindow(app.Item(s1.create), TRUE);
@@ -216,7 +173,7 @@ TEST(DispatchRule, AClickOnADisabledOrHiddenButtonIsDropped) {
         change.undo(button);
         // Back to its normal state the same command is a click again.
         ASSERT_TRUE(DeliverCommand(app, Delivery::Posted, vorlam::kTerminate));
-        EXPECT_EQ(app.TakeBox(5000).rfind(From1252(std::string(vorlam::kTerminateFailed) + ": "), 0), 0u)
+        EXPECT_EQ(app.TakeBox(kTimeout.shows).rfind(From1252(std::string(vorlam::kTerminateFailed) + ": "), 0), 0u)
             << change.name;
     }
     EXPECT_TRUE(app.Answers());
@@ -236,7 +193,7 @@ TEST(VorlamCommands, CommandsDuringAWaitAreDroppedWhileItsBoxIsOpen) {
     ASSERT_TRUE(WaitUntil([&] { return probe.Files().size() == 1; }, 10000))
         << "reports " << testing::PrintToString(probe.Files()) << ", box: " << testing::PrintToString(app.BoxText(app.WaitForBox(0)));
     ASSERT_TRUE(app.Click(kWait));
-    ASSERT_TRUE(WaitUntil([&] { return !app.Answers(100); }, 5000)) << "the wait did not start";
+    ASSERT_TRUE(WaitUntil([&] { return !app.Answers(100); }, kTimeout.shows)) << "the wait did not start";
 
     // Sent commands block their senders until the program takes them: one thread each.
     struct Sender {
@@ -317,7 +274,7 @@ TEST(MirdunCommands, EveryCommandPostedOrSentInEveryStateKeepsTheRace) {
                 if (racing) {
                     ASSERT_TRUE(app.ClickAndWait(kStart));
                     // Both bars emptied: the pass has begun in each lane.
-                    ASSERT_TRUE(WaitUntil([&] { return now()[0] > before[0] && now()[1] > before[1]; }, 5000)) << where;
+                    ASSERT_TRUE(WaitUntil([&] { return now()[0] > before[0] && now()[1] > before[1]; }, kTimeout.shows)) << where;
                 }
                 ASSERT_TRUE(DeliverCommand(app, way, c.id, c.code)) << where;
                 ASSERT_TRUE(Settle(app, kClassList)) << where;
@@ -361,10 +318,10 @@ TEST(ForgedDialogMessages, LeaveEveryProgramWorkingAndClosable) {
         bool (*acted)(const DialogProcess&);  // what the press does
     } programs[] = {
         {vorlam::kName, [](const DialogProcess&) { return true; }, vorlam::kTerminate,
-         [](const DialogProcess& a) { return a.WaitForBox(5000) != nullptr; }},
+         [](const DialogProcess& a) { return a.WaitForBox(kTimeout.shows) != nullptr; }},
         {bexund::kName, [](const DialogProcess&) { return true; }, kSlots[0].create,
          [](const DialogProcess& a) {
-             return WaitUntil([&] { return bexund::EntryCount(a, kSlots[0]) > 0; }, 5000);
+             return WaitUntil([&] { return bexund::EntryCount(a, kSlots[0]) > 0; }, kTimeout.entry);
          }},
         {mirdun::kName, [](const DialogProcess& a) { return mirdun::WaitForWaitingWorkers(a); }, mirdun::kStart,
          [](const DialogProcess& a) {
@@ -376,8 +333,8 @@ TEST(ForgedDialogMessages, LeaveEveryProgramWorkingAndClosable) {
         ASSERT_TRUE(app.Dialog()) << p.name;
         DWORD_PTR result = 0;
         for (LPARAM l : {LPARAM{0}, LPARAM{0x12345678}, reinterpret_cast<LPARAM>(app.Dialog())})
-            EXPECT_TRUE(SendMessageTimeoutW(app.Dialog(), WM_INITDIALOG, 0, l, SMTO_NORMAL, 5000, &result)) << p.name;
-        EXPECT_TRUE(SendMessageTimeoutW(app.Dialog(), WM_NCDESTROY, 0, 0, SMTO_NORMAL, 5000, &result)) << p.name;
+            EXPECT_TRUE(SendMessageTimeoutW(app.Dialog(), WM_INITDIALOG, 0, l, SMTO_NORMAL, kTimeout.answer, &result)) << p.name;
+        EXPECT_TRUE(SendMessageTimeoutW(app.Dialog(), WM_NCDESTROY, 0, 0, SMTO_NORMAL, kTimeout.answer, &result)) << p.name;
         SetWindowLongPtrW(app.Dialog(), DWLP_USER, 0x12345678);
         EXPECT_TRUE(app.Answers()) << p.name;
         EXPECT_FALSE(app.WaitForExit(0)) << p.name << " ended";
@@ -387,7 +344,7 @@ TEST(ForgedDialogMessages, LeaveEveryProgramWorkingAndClosable) {
         for (HWND box : app.Boxes()) app.PressOk(box);
         app.PressKey(VK_ESCAPE, app.Dialog());
         DWORD code = 1;
-        EXPECT_TRUE(app.WaitForExit(5000, &code)) << p.name << ": Escape no longer ends it";
+        EXPECT_TRUE(app.WaitForExit(kTimeout.exit, &code)) << p.name << ": Escape no longer ends it";
         EXPECT_EQ(code, 0u) << p.name;
     }
 }

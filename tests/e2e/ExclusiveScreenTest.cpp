@@ -58,7 +58,7 @@ bool PaintPending(HWND dialog) {
 // paint can reach the screen later than both.
 std::vector<COLORREF> SettledClientPixels(const DialogProcess& app) {
     HWND dialog = app.Dialog();
-    WaitUntil([&] { return !PaintPending(dialog); }, 5000);
+    WaitUntil([&] { return !PaintPending(dialog); }, kTimeout.shows);
     app.Answers();
     std::vector<COLORREF> last = ClientPixels(dialog), now;
     WaitUntil(
@@ -68,7 +68,7 @@ std::vector<COLORREF> SettledClientPixels(const DialogProcess& app) {
             last = now;
             return same;
         },
-        5000, 150);
+        kTimeout.shows, 150);
     return now;
 }
 
@@ -96,7 +96,7 @@ TEST(VorlamFocus, FocusStartsInTheFieldAndEnterOnAFocusedButtonPressesIt) {
     EXPECT_EQ(app.FocusWindow(), app.Item(kCommandLine));
     ASSERT_TRUE(app.Type(kCommandLine, ExePath("echo_cmdline") + " via enter"));
     app.PressKey(VK_TAB);
-    ASSERT_TRUE(WaitUntil([&] { return app.FocusWindow() == app.Item(kCreate); }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return app.FocusWindow() == app.Item(kCreate); }, kTimeout.shows));
     app.PressKey(VK_RETURN);
     EXPECT_TRUE(WaitUntil([&] { return probe.Files().size() == 1; }, 10000));
     EXPECT_FALSE(app.WaitForExit(500)) << "Enter on the button must not end the dialog";
@@ -107,9 +107,9 @@ TEST(VorlamScreen, FailureBoxShowsTheExclamationMark) {
     DialogProcess app(ExePath(vorlam::kName), vorlam::kName);
     ASSERT_TRUE(app.Dialog());
     ASSERT_TRUE(app.Click(vorlam::kTerminate));  // terminate before any create: refused
-    HWND box = app.WaitForBox(5000);
+    HWND box = app.WaitForBox(kTimeout.shows);
     ASSERT_TRUE(box);
-    EXPECT_TRUE(WaitUntil([&] { return ShownBoxIcon(box) == IDI_EXCLAMATION; }, 5000))
+    EXPECT_TRUE(WaitUntil([&] { return ShownBoxIcon(box) == IDI_EXCLAMATION; }, kTimeout.shows))
         << "shows " << (ShownBoxIcon(box) ? "another icon" : "no icon");
     EXPECT_EQ(app.BoxButtons(box), std::vector<int>{IDOK});
     app.PressOk(box);
@@ -123,7 +123,7 @@ TEST(ProgramIcon, EveryDialogsCaptionShowsTheProgramIcon) {
         DialogProcess app(ExePath(name), name);
         ASSERT_TRUE(app.Dialog()) << name;
         app.Activate();
-        EXPECT_TRUE(WaitUntil([&] { return CaptionShowsIcon(app.Dialog(), icon); }, 5000)) << name;
+        EXPECT_TRUE(WaitUntil([&] { return CaptionShowsIcon(app.Dialog(), icon); }, kTimeout.shows)) << name;
         // A different picture is not found there: the search can tell icons apart.
         EXPECT_FALSE(CaptionShowsIcon(app.Dialog(), LoadIconA(nullptr, IDI_HAND))) << name;
     }
@@ -145,14 +145,14 @@ TEST(MinimizedDialog, StaysAnsweringAndRepaintsWhenRestored) {
         ASSERT_TRUE(app->Dialog()) << name;
         HWND dialog = app->Dialog();
         app->Activate();
-        ASSERT_TRUE(WaitUntil([&] { return CaptionShowsIcon(dialog, ProgramIcon(name)); }, 5000)) << name;
+        ASSERT_TRUE(WaitUntil([&] { return CaptionShowsIcon(dialog, ProgramIcon(name)); }, kTimeout.shows)) << name;
         const std::vector<COLORREF> face = SettledClientPixels(*app);
         ASSERT_TRUE(MinimizeAndStay(dialog)) << name;
         EXPECT_TRUE(app->Answers()) << name;
         EXPECT_EQ(AskDialogInside(app->Pid(), WM_QUERYDRAGICON, 0), kProgramIconId) << name;
         EXPECT_TRUE(app->Boxes().empty()) << name;
         PostMessageW(dialog, WM_SYSCOMMAND, SC_RESTORE, 0);
-        EXPECT_TRUE(WaitUntil([&] { return !IsIconic(dialog) && ClientPixels(dialog) == face; }, 5000))
+        EXPECT_TRUE(WaitUntil([&] { return !IsIconic(dialog) && ClientPixels(dialog) == face; }, kTimeout.shows))
             << name << ": not repainted as before";
         EXPECT_TRUE(app->Boxes().empty()) << name;
     }
@@ -167,7 +167,7 @@ TEST(MinimizedDialog, DrawsTheProgramIconCentredInItsClientArea) {
         ASSERT_TRUE(dialog) << name;
         app.Activate();
         HICON icon = ProgramIcon(name);
-        ASSERT_TRUE(WaitUntil([&] { return CaptionShowsIcon(dialog, icon); }, 5000)) << name;
+        ASSERT_TRUE(WaitUntil([&] { return CaptionShowsIcon(dialog, icon); }, kTimeout.shows)) << name;
         SettledClientPixels(app);
         ASSERT_EQ(ClientIconPosition(dialog, icon).x, -1) << name << ": the icon shows before";
         LONG style = GetWindowLongW(dialog, GWL_STYLE);
@@ -192,7 +192,7 @@ TEST(MinimizedDialog, DrawsTheProgramIconCentredInItsClientArea) {
                 at = ClientIconPosition(dialog, icon);
                 return at.x == centred.x && at.y == centred.y;
             },
-            5000, 100))
+            kTimeout.shows, 100))
             << name << ": icon at " << at.x << "," << at.y << ", centre " << centred.x << "," << centred.y;
         SetWindowLongW(dialog, GWL_STYLE, style);
     }
@@ -216,19 +216,19 @@ TEST(Keyboard, TabAndShiftTabWalkEachDialogInOrder) {
         DialogProcess app(ExePath(c.name), c.name);
         ASSERT_TRUE(app.Dialog()) << c.name;
         app.Activate();
-        ASSERT_TRUE(WaitUntil([&] { return FocusedControl(app) == c.order[0]; }, 5000))
+        ASSERT_TRUE(WaitUntil([&] { return FocusedControl(app) == c.order[0]; }, kTimeout.shows))
             << c.name << ": starts at " << FocusedControl(app);
         const size_t n = c.order.size();
         for (size_t step = 1; step <= n; ++step) {
             RealKeys({VK_TAB});
             int expected = c.order[step % n];
-            EXPECT_TRUE(WaitUntil([&] { return FocusedControl(app) == expected; }, 5000))
+            EXPECT_TRUE(WaitUntil([&] { return FocusedControl(app) == expected; }, kTimeout.shows))
                 << c.name << " Tab " << step << ": at " << FocusedControl(app) << ", expected " << expected;
         }
         for (size_t step = 1; step <= n; ++step) {
             RealKeys({VK_SHIFT, VK_TAB});
             int expected = c.order[(n - step) % n];
-            EXPECT_TRUE(WaitUntil([&] { return FocusedControl(app) == expected; }, 5000))
+            EXPECT_TRUE(WaitUntil([&] { return FocusedControl(app) == expected; }, kTimeout.shows))
                 << c.name << " Shift+Tab " << step << ": at " << FocusedControl(app) << ", expected " << expected;
         }
     }
@@ -249,10 +249,10 @@ TEST(Keyboard, AltAndEachMnemonicPressesItsButton) {
         const DWORD waitError = GetLastError();
         // Before any create, Termina and Espera each show their own refusal.
         RealKeys({VK_MENU, 'T'});
-        EXPECT_EQ(app.TakeBox(5000), FailureText(kTerminateFailed, terminateError));
+        EXPECT_EQ(app.TakeBox(kTimeout.shows), FailureText(kTerminateFailed, terminateError));
         app.Activate();  // the keys go to the dialog again once the box has handed it back
         RealKeys({VK_MENU, 'E'});
-        EXPECT_EQ(app.TakeBox(5000), FailureText(kWaitFailed, waitError));
+        EXPECT_EQ(app.TakeBox(kTimeout.shows), FailureText(kWaitFailed, waitError));
         app.Activate();
         ASSERT_TRUE(app.Type(kCommandLine, ExePath("echo_cmdline") + " via alt"));
         RealKeys({VK_MENU, 'C'});
@@ -268,9 +268,9 @@ TEST(Keyboard, AltAndEachMnemonicPressesItsButton) {
         app.Activate();
         auto count = [&] { return EntryCount(app, s); };
         RealKeys({VK_MENU, 'C'});
-        ASSERT_TRUE(WaitUntil([&] { return SlotButtons(app, s) == "live"; }, 5000)) << "Alt+C";
+        ASSERT_TRUE(WaitUntil([&] { return SlotButtons(app, s) == "live"; }, kTimeout.shows)) << "Alt+C";
         EXPECT_TRUE(app.IsEnabled(kSlots[1].create)) << "Alt+C pressed the second slot's Criar too";
-        ASSERT_TRUE(WaitUntil([&] { return count() >= 1; }, 5000));
+        ASSERT_TRUE(WaitUntil([&] { return count() >= 1; }, kTimeout.entry));
         RealKeys({VK_MENU, 'S'});
         // The keys come in their own time: a suspended worker leaves its count as it is for
         // longer than a second, a running one never does.
@@ -284,7 +284,7 @@ TEST(Keyboard, AltAndEachMnemonicPressesItsButton) {
         RealKeys({VK_MENU, 'A'});
         EXPECT_TRUE(WaitUntil([&] { return count() > suspendedAt; }, 3000)) << "Alt+A: the worker stayed suspended";
         RealKeys({VK_MENU, 'T'});
-        EXPECT_TRUE(WaitUntil([&] { return SlotButtons(app, s) == "empty"; }, 5000)) << "Alt+T";
+        EXPECT_TRUE(WaitUntil([&] { return SlotButtons(app, s) == "empty"; }, kTimeout.shows)) << "Alt+T";
         EXPECT_TRUE(app.Boxes().empty());
     }
     {
@@ -305,7 +305,7 @@ TEST(Keyboard, EscapeEndsBexundAfterAltCDisabledCriar) {
     ASSERT_TRUE(app.Dialog());
     app.Activate();
     RealKeys({VK_MENU, 'C'});
-    ASSERT_TRUE(WaitUntil([&] { return !app.IsEnabled(bexund::kSlots[0].create); }, 5000)) << "Alt+C";
+    ASSERT_TRUE(WaitUntil([&] { return !app.IsEnabled(bexund::kSlots[0].create); }, kTimeout.shows)) << "Alt+C";
     RealKeys({VK_ESCAPE});
     DWORD code = 1;
     ASSERT_TRUE(app.WaitForExit(3000, &code))
@@ -318,7 +318,7 @@ TEST(Keyboard, TabReachesAControlAfterAClickDisabledCriar) {
     ASSERT_TRUE(app.Dialog());
     app.Activate();
     RealClick(app.Item(bexund::kSlots[1].create));
-    ASSERT_TRUE(WaitUntil([&] { return !app.IsEnabled(bexund::kSlots[1].create); }, 5000)) << "the click on Criar";
+    ASSERT_TRUE(WaitUntil([&] { return !app.IsEnabled(bexund::kSlots[1].create); }, kTimeout.shows)) << "the click on Criar";
     RealKeys({VK_TAB});
     EXPECT_TRUE(WaitUntil(
         [&] {
@@ -352,17 +352,17 @@ TEST(MinimizeCommand, MinimizesTheNamedDialogOnlyAndSaysWhatItDid) {
     expectMinimiza("Mirdun", 0, "Mirdun continua minimizado.\n");
 
     ASSERT_TRUE(vorlamApp.Click(kTerminate));  // before any child: a box titled "Vorlam"
-    HWND box = vorlamApp.WaitForBox(5000);
+    HWND box = vorlamApp.WaitForBox(kTimeout.shows);
     ASSERT_TRUE(box);
     expectMinimiza("Vorlam", 1, "Vorlam tem uma caixa aberta: feche-a antes.\n");
     EXPECT_FALSE(IsIconic(vorlamApp.Dialog()) || IsIconic(box));
     vorlamApp.PressOk(box);
-    ASSERT_TRUE(WaitUntil([&] { return vorlamApp.Boxes().empty(); }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return vorlamApp.Boxes().empty(); }, kTimeout.shows));
 
     ASSERT_TRUE(vorlamApp.Type(kCommandLine, ExePath("exit_after") + " 60000 0"));
     ASSERT_TRUE(vorlamApp.Click(kCreate));
     ASSERT_TRUE(vorlamApp.Click(kWait));
-    ASSERT_TRUE(WaitUntil([&] { return !vorlamApp.Answers(200); }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return !vorlamApp.Answers(200); }, kTimeout.shows));
     expectMinimiza("Vorlam", 1, "Vorlam ocupado: tente de novo quando responder.\n");
     ends.EndOne();
     EXPECT_EQ(vorlamApp.TakeBox(10000), From1252(kEnded));
@@ -391,20 +391,20 @@ TEST(Keyboard, AfterCriarOrTerminarTheFocusStaysInTheSlotAndEnterPressesItsNextB
         RealKeys({VK_TAB});
         ASSERT_TRUE(focusOn(s.create)) << s.name << ": Tab from the list";
         RealKeys({VK_SPACE});
-        ASSERT_TRUE(WaitUntil([&] { return !app.IsEnabled(s.create); }, 5000)) << s.name << ": Space on Criar";
+        ASSERT_TRUE(WaitUntil([&] { return !app.IsEnabled(s.create); }, kTimeout.shows)) << s.name << ": Space on Criar";
         EXPECT_TRUE(focusOn(s.suspend)) << s.name << " after Criar: on control " << FocusedControl(app);
         std::vector<DWORD> workers;
-        ASSERT_TRUE(WaitUntil([&] { return (workers = NewThreads(before, ThreadIds(app.Pid()))).size() == 1; }, 5000));
+        ASSERT_TRUE(WaitUntil([&] { return (workers = NewThreads(before, ThreadIds(app.Pid()))).size() == 1; }, kTimeout.shows));
         RealKeys({VK_RETURN});
-        EXPECT_TRUE(WaitUntil([&] { return SuspendCount(workers[0]) == 1; }, 5000))
+        EXPECT_TRUE(WaitUntil([&] { return SuspendCount(workers[0]) == 1; }, kTimeout.shows))
             << s.name << ": Enter did not press Suspender (suspend count " << SuspendCount(workers[0]) << ")";
         ASSERT_FALSE(app.WaitForExit(0)) << s.name << ": Enter ended the dialog";
 
         RealClick(app.Item(s.terminate));
-        ASSERT_TRUE(WaitUntil([&] { return app.IsEnabled(s.create); }, 5000)) << s.name << ": the click on Terminar";
+        ASSERT_TRUE(WaitUntil([&] { return app.IsEnabled(s.create); }, kTimeout.shows)) << s.name << ": the click on Terminar";
         EXPECT_TRUE(focusOn(s.create)) << s.name << " after Terminar: on control " << FocusedControl(app);
         RealKeys({VK_RETURN});
-        EXPECT_TRUE(WaitUntil([&] { return !app.IsEnabled(s.create); }, 5000)) << s.name << ": Enter did not press Criar";
+        EXPECT_TRUE(WaitUntil([&] { return !app.IsEnabled(s.create); }, kTimeout.shows)) << s.name << ": Enter did not press Criar";
         EXPECT_TRUE(focusOn(s.suspend)) << s.name << " after the second Criar: on control " << FocusedControl(app);
         ASSERT_FALSE(app.WaitForExit(0)) << s.name << ": Enter ended the dialog";
     }

@@ -129,7 +129,7 @@ public:
         }
         return asked;
     }
-    bool WaitUntilAsked(DWORD pid, const std::map<std::string, int>& expected, DWORD timeoutMs = 5000) {
+    bool WaitUntilAsked(DWORD pid, const std::map<std::string, int>& expected, DWORD timeoutMs = kTimeout.shows) {
         return WaitUntil([&] { return AskedOf(pid) == expected; }, timeoutMs);
     }
 
@@ -232,9 +232,9 @@ TEST(Escalona, AWorkerCreatedLaterOrAgainIsFoundAndTheBridgeEndsAfterTheLastProg
     const std::vector<DWORD> first = thread2Tasks();
     ASSERT_EQ(first.size(), 1u);
     ASSERT_TRUE(app->Click(kSlots[1].terminate));
-    ASSERT_TRUE(WaitUntil([&] { return thread2Tasks().empty(); }, 5000)) << "the first worker's task still runs";
+    ASSERT_TRUE(WaitUntil([&] { return thread2Tasks().empty(); }, kTimeout.shows)) << "the first worker's task still runs";
     ASSERT_TRUE(app->Click(kSlots[1].create));
-    EXPECT_TRUE(WaitUntil([&] { return thread2Tasks().size() == 1 && thread2Tasks()[0] != first[0]; }, 5000))
+    EXPECT_TRUE(WaitUntil([&] { return thread2Tasks().size() == 1 && thread2Tasks()[0] != first[0]; }, kTimeout.shows))
         << testing::PrintToString(bridge.Lines());
     app.reset();  // the dialog closed, the program ends
     DWORD code = 1;

@@ -17,22 +17,18 @@ using namespace mirdun;
 
 namespace {
 
-constexpr DWORD kPassMs = 30000;  // a pass takes under a second; this allows a busy machine
-
 // Each worker makes two window calls setting up its bar, then one for each of the eleven
 // positions of a pass. Calls 9 and 10, whichever worker makes them, come once both have been
 // resumed and before either can end its first pass: while the first held worker waits, both are
 // in the middle of their pass.
 constexpr char kHoldInsideTheFirstPass[] = "9,10";
 
+// The test copy, whose probe records every position each bar is given (the bars themselves may
+// pass 0 between two looks).
 class Mirdun : public ::testing::Test {
 protected:
-    void SetUp() override { Start({}); }
-
-    // The test copy, whose probe records every position each bar is given (the bars themselves
-    // may pass 0 between two looks), with the seams' variables given.
-    void Start(const Environment& seams) {
-        app = std::make_unique<DialogProcess>(SeamedExePath(kName), kName, seams);
+    void SetUp() override {
+        app = std::make_unique<DialogProcess>(SeamedExePath(kName), kName, Seams());
         dialog = app->Dialog();
         ASSERT_TRUE(dialog) << "no dialog";
         ASSERT_TRUE(WaitForWaitingWorkers(*app)) << "workers waiting: " << WaitingWorkers(*app);
@@ -50,7 +46,7 @@ protected:
     void PressStart() { ASSERT_TRUE(app->Click(kStart)); }
 
     Marks Now() const { return BarMarks(*app); }
-    bool WaitForPasses(const Marks& since) const { return mirdun::WaitForPasses(*app, since, kPassMs); }
+    bool WaitForPasses(const Marks& since) const { return mirdun::WaitForPasses(*app, since); }
 
     // Expects each lane's bar to have taken exactly one pass's positions since the marks.
     void ExpectOnePassEach(const Marks& since, const std::string& what) const {
@@ -58,9 +54,20 @@ protected:
             EXPECT_EQ(BarHistory(*app, kLanes[i], since[i]), OnePass()) << what << ", lane " << i + 1;
     }
 
+    // The seams' variables the copy starts with.
+    virtual Environment Seams() const { return {}; }
+
     std::unique_ptr<DialogProcess> app;
     HWND dialog = nullptr;
     DWORD worker[2] = {0, 0};
+};
+
+// Its first held worker waits inside the first pass until the test releases it.
+class MirdunHeld : public Mirdun {
+protected:
+    Environment Seams() const override { return hold.Holding(seam::Hold::WorkerCall, kHoldInsideTheFirstPass); }
+
+    HoldEvents hold;
 };
 
 }  // namespace
@@ -177,10 +184,7 @@ TEST_F(Mirdun, EachPressRunsBothPassesFromEmptyToFull) {
     }
 }
 
-TEST_F(Mirdun, PressDuringAPassNeitherStartsNorQueuesAnother) {
-    HoldEvents hold;
-    app.reset();
-    ASSERT_NO_FATAL_FAILURE(Start({{"HOLD_WORKER_CALL", kHoldInsideTheFirstPass}, hold.Variable()}));
+TEST_F(MirdunHeld, PressDuringAPassNeitherStartsNorQueuesAnother) {
     Marks before = Now();
     PressStart();
     ASSERT_TRUE(hold.Held()) << "no worker came into its pass";
@@ -208,7 +212,7 @@ TEST_F(Mirdun, ClassChoiceSetsTheProcessClassAndShowsTheChoice) {
     for (int index : order) {
         DWORD expected = index == 0 ? realTime : kClassRows[index].priorityClass;
         ChooseWithKeys(dialog, kClassList, index);
-        EXPECT_TRUE(WaitUntil([&] { return PriorityClassOf(app->Pid()) == expected; }, 5000))
+        EXPECT_TRUE(WaitUntil([&] { return PriorityClassOf(app->Pid()) == expected; }, kTimeout.shows))
             << kClassRows[index].text;
         EXPECT_EQ(app->ComboSelection(kClassList), index);
         EXPECT_EQ(app->ItemText(kClassList), From1252(kClassRows[index].text));
@@ -227,7 +231,7 @@ TEST_F(Mirdun, LaneChoiceSetsThatWorkersLevelAlone) {
             int index = (current + step) % kLevelCount;
             const LevelRow& row = kLevelRows[index];
             ChooseWithKeys(dialog, kLanes[lane].list, index);
-            EXPECT_TRUE(WaitUntil([&] { return ThreadLevel(worker[lane]) == row.level; }, 5000))
+            EXPECT_TRUE(WaitUntil([&] { return ThreadLevel(worker[lane]) == row.level; }, kTimeout.shows))
                 << "lane " << lane + 1 << " " << row.text;
             EXPECT_EQ(ThreadLevel(other), otherLevel) << "lane " << lane + 1 << " " << row.text;
             EXPECT_EQ(app->ItemText(kLanes[lane].list), From1252(row.text));
@@ -236,10 +240,7 @@ TEST_F(Mirdun, LaneChoiceSetsThatWorkersLevelAlone) {
     EXPECT_TRUE(app->Boxes().empty());
 }
 
-TEST_F(Mirdun, LaneChoiceAppliesToTheRunningWorkerAtOnce) {
-    HoldEvents hold;
-    app.reset();
-    ASSERT_NO_FATAL_FAILURE(Start({{"HOLD_WORKER_CALL", kHoldInsideTheFirstPass}, hold.Variable()}));
+TEST_F(MirdunHeld, LaneChoiceAppliesToTheRunningWorkerAtOnce) {
     ASSERT_NO_FATAL_FAILURE(FindWorkers());
     Marks before = Now();
     PressStart();
@@ -252,7 +253,7 @@ TEST_F(Mirdun, LaneChoiceAppliesToTheRunningWorkerAtOnce) {
             return ThreadLevel(worker[0]) == kLevelRows[kLowest].level &&
                    ThreadLevel(worker[1]) == kLevelRows[kHighest].level;
         },
-        5000))
+        kTimeout.shows))
         << "the levels were read only after the pass";
     hold.Release();
     EXPECT_TRUE(WaitForPasses(before));
@@ -267,13 +268,13 @@ TEST_F(Mirdun, NoSelectionChangesNothing) {
     ChooseListEntry(dialog, kClassList, CB_ERR);
     ChooseListEntry(dialog, kLanes[0].list, CB_ERR);
     ChooseListEntry(dialog, kLanes[1].list, kNormal);
-    ASSERT_TRUE(WaitUntil([&] { return ThreadLevel(worker[1]) == 0; }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return ThreadLevel(worker[1]) == 0; }, kTimeout.shows));
     EXPECT_EQ(PriorityClassOf(app->Pid()), classBefore);
     EXPECT_EQ(ThreadLevel(worker[0]), -15);
 
     ChooseListEntry(dialog, kLanes[1].list, CB_ERR);
     ChooseListEntry(dialog, kLanes[0].list, kNormal);
-    ASSERT_TRUE(WaitUntil([&] { return ThreadLevel(worker[0]) == 0; }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return ThreadLevel(worker[0]) == 0; }, kTimeout.shows));
     EXPECT_EQ(ThreadLevel(worker[1]), 0);
     EXPECT_TRUE(app->Answers());
     EXPECT_TRUE(app->Boxes().empty());
@@ -282,13 +283,13 @@ TEST_F(Mirdun, NoSelectionChangesNothing) {
 TEST_F(Mirdun, TextTypedIntoLaneOnesFieldIsNotRead) {
     ASSERT_NO_FATAL_FAILURE(FindWorkers());
     ChooseWithKeys(dialog, kLanes[0].list, kAboveNormal);
-    ASSERT_TRUE(WaitUntil([&] { return ThreadLevel(worker[0]) == 1; }, 5000)) << "ABOVE_NORMAL";
+    ASSERT_TRUE(WaitUntil([&] { return ThreadLevel(worker[0]) == 1; }, kTimeout.shows)) << "ABOVE_NORMAL";
     HWND field = FindWindowExW(app->Item(kLanes[0].list), nullptr, L"Edit", nullptr);
     ASSERT_TRUE(field);
     Ask(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
     PostChars(field, "TIME_CRITICAL");
     // Each character's notifications to the dialog are sent, and handled, before the text shows.
-    ASSERT_TRUE(WaitUntil([&] { return WindowText(field) == L"TIME_CRITICAL"; }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return WindowText(field) == L"TIME_CRITICAL"; }, kTimeout.shows));
     EXPECT_EQ(ThreadLevel(worker[0]), 1) << "typing changed the level";
     // The field and the selection now disagree (the list drops its selection as the text changes):
     // a selection change reads the selection, not the text.
@@ -309,7 +310,7 @@ TEST(MirdunWithoutWorker, ReportsTheLaneBeforeTheDialogAndRacesTheOtherLaneAlone
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("failing creations ") + c.failures);
         // The failure boxes show before the dialog: nothing to wait for at the start.
-        DialogProcess app(SeamedExePath(kName), kName, {{"FAIL_THREAD_CREATION", c.failures}}, {}, DialogWait::No);
+        DialogProcess app(SeamedExePath(kName), kName, Failing({{Fault::ThreadCreation, c.failures}}), {}, DialogWait::No);
         ASSERT_TRUE(app.Started());
         size_t workers = 0;
         for (int lane = 0; lane < 2; ++lane) {
@@ -339,7 +340,7 @@ TEST(MirdunWithoutWorker, ReportsTheLaneBeforeTheDialogAndRacesTheOtherLaneAlone
         }
         // A later choice in the class list, once it shows, has been handled after those.
         ChooseWithKeys(dialog, kClassList, kHighClass);
-        ASSERT_TRUE(WaitUntil([&] { return PriorityClassOf(app.Pid()) == HIGH_PRIORITY_CLASS; }, 5000));
+        ASSERT_TRUE(WaitUntil([&] { return PriorityClassOf(app.Pid()) == HIGH_PRIORITY_CLASS; }, kTimeout.shows));
         for (int lane = 0; lane < 2; ++lane)
             if (c.fails[lane]) {
                 EXPECT_EQ(app.ItemText(kLanes[lane].list), L"IDLE") << "lane " << lane + 1;
@@ -359,7 +360,7 @@ TEST(MirdunWithoutWorker, ReportsTheLaneBeforeTheDialogAndRacesTheOtherLaneAlone
                     if (!c.fails[lane] && BarPosition(app, kLanes[lane]) != kPassSteps) return false;
                 return true;
             },
-            kPassMs));
+            kTimeout.pass));
         if (c.fails[0] && c.fails[1]) Sleep(500);  // no lane to wait for: give a pass its chance
         for (int lane = 0; lane < 2; ++lane) {
             if (c.fails[lane]) {
@@ -387,7 +388,7 @@ TEST(MirdunClosing, DuringAPassEachWayEndsTheProgramAtOnce) {
         ASSERT_TRUE(app.Click(kStart));
         // Both bars off 0: the first pass has begun in each lane (they stay off 0 from then on).
         ASSERT_TRUE(WaitUntil([&] { return BarPosition(app, kLanes[0]) > 0 && BarPosition(app, kLanes[1]) > 0; },
-                              kPassMs, 5))
+                              kTimeout.pass, 5))
             << way.name;
         HWND focus = way.key == CloseKey::Enter   ? app.Item(kClassList)
                      : way.key == CloseKey::AltF4 ? app.Item(kStart)
@@ -399,7 +400,7 @@ TEST(MirdunClosing, DuringAPassEachWayEndsTheProgramAtOnce) {
                 if (!app.Boxes().empty()) boxSeen = true;
                 return app.WaitForExit(0);
             },
-            5000))
+            kTimeout.shows))
             << way.name;
         DWORD code = 1;
         EXPECT_TRUE(app.WaitForExit(0, &code));

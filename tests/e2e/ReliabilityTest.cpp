@@ -47,7 +47,7 @@ TEST(CloseAtAnyMoment, VorlamWithARunningChild) {
         app.Click(kCreate);
         Sleep(random() % 600);
         CloseAndExpectPromptEnd(app, app.Item(kCommandLine), random, "round " + std::to_string(round));
-        WaitUntil([&] { return !probe.Files().empty(); }, 5000);
+        WaitUntil([&] { return !probe.Files().empty(); }, kTimeout.report);
         for (auto& f : probe.Files()) EndProcess(PidOfReport(f));
     }
 }
@@ -182,7 +182,7 @@ TEST(RapidClicking, VorlamStaysAnsweringAndShowsOnlyItsOwnTexts) {
     for (auto& f : probe.Files()) {
         OwnedHandle child = OpenProcessById(PidOfReport(f), SYNCHRONIZE);
         if (!child) continue;
-        EXPECT_EQ(WaitForSingleObject(child.Get(), 5000), WAIT_OBJECT_0);
+        EXPECT_EQ(WaitForSingleObject(child.Get(), kTimeout.exit), WAIT_OBJECT_0);
     }
 }
 

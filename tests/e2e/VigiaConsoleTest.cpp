@@ -101,7 +101,7 @@ public:
     }
     ~ConsoleView() {
         ends_.EndOne();  // the host ends the view, then itself
-        host_.WaitForExit(5000);
+        host_.WaitForExit(kTimeout.exit);
     }
     ConsoleView(const ConsoleView&) = delete;
     ConsoleView& operator=(const ConsoleView&) = delete;

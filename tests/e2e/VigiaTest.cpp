@@ -184,7 +184,7 @@ TEST(VigiaVorlam, AProgramThatEndsUnderItsEyesGetsALineAndTheViewGoesOn) {
     std::wstring table = view.WaitForTable([&](const std::wstring& t) { return t.find(ended) != std::wstring::npos; });
     EXPECT_NE(table, L"") << testing::PrintToString(view.LatestTable());
     size_t tables = view.TableCount();
-    EXPECT_TRUE(WaitUntil([&] { return view.TableCount() >= tables + 2; }, 5000)) << "the view stopped";
+    EXPECT_TRUE(WaitUntil([&] { return view.TableCount() >= tables + 2; }, kTimeout.entry)) << "the view stopped";
 }
 
 TEST(VigiaArguments, ANumberThatNamesNoProcessOrNoNumberAtAll) {
@@ -208,7 +208,7 @@ TEST(VigiaArguments, ANumberThatNamesNoProcessOrNoNumberAtAll) {
         view.WaitForTable([&](const std::wstring& t) { return t.find(W("n\xE3o existe")) != std::wstring::npos; });
     EXPECT_NE(table, L"");
     size_t tables = view.TableCount();
-    EXPECT_TRUE(WaitUntil([&] { return view.TableCount() >= tables + 2; }, 5000));
+    EXPECT_TRUE(WaitUntil([&] { return view.TableCount() >= tables + 2; }, kTimeout.entry));
 }
 
 // The system ignores the low bits of a process number: 33, 34 and 35 open process 32. The view

@@ -20,7 +20,7 @@ std::string Helper(const char* name) { return ExePath(name); }
 // Waits for a box and says how soon after `since` it showed, as far as the looks tell: it was
 // still missing at *missingAt ms, and there by *seenBy ms. Null when none came.
 HWND WatchForBox(const DialogProcess& app, DWORD since, DWORD* missingAt, DWORD* seenBy) {
-    std::vector<Reached> shown = WatchCount([&] { return app.Boxes().size(); }, 1, since, 5000);
+    std::vector<Reached> shown = WatchCount([&] { return app.Boxes().size(); }, 1, since, kTimeout.shows);
     if (shown.empty()) return nullptr;
     *missingAt = shown[0].notBefore - since;
     *seenBy = shown[0].by - since;
@@ -286,7 +286,7 @@ TEST_F(Vorlam, WaitPollsWithoutAnsweringUntilTheChildEnds) {
         OwnedHandle child = OpenProcessById(PidOfReport(reports[0]), SYNCHRONIZE);
         ASSERT_TRUE(child);
         ASSERT_TRUE(app->Click(kWait));
-        ASSERT_TRUE(WaitUntil([&] { return !app->Answers(100); }, 5000)) << c.code << ": the wait did not start";
+        ASSERT_TRUE(WaitUntil([&] { return !app->Answers(100); }, kTimeout.shows)) << c.code << ": the wait did not start";
         EXPECT_FALSE(app->Answers(300)) << "the wait is a busy poll on the dialog's thread";
         EXPECT_EQ(app->WaitForBox(0), nullptr) << "the box came before the child ended";
         ends.EndOne();
@@ -318,7 +318,7 @@ TEST(VorlamClosing, EachWayEndsTheProgramAndEnterStartsNothing) {
         ASSERT_TRUE(app.Type(kCommandLine, Helper("echo_cmdline") + " must not start"));
         CloseDialog(app, way, app.Item(kCommandLine));
         DWORD code = 1;
-        EXPECT_TRUE(app.WaitForExit(5000, &code)) << way.name;
+        EXPECT_TRUE(app.WaitForExit(kTimeout.exit, &code)) << way.name;
         EXPECT_EQ(code, 0u) << way.name;
         Sleep(200);
         EXPECT_TRUE(probe.Files().empty()) << way.name;
@@ -330,7 +330,7 @@ TEST_F(Vorlam, RunningChildSurvivesTheProgramsEnd) {
     auto reports = Reports(1);
     ASSERT_EQ(reports.size(), 1u);
     app->PressKey(VK_ESCAPE, app->Item(kCommandLine));
-    ASSERT_TRUE(app->WaitForExit(5000));
+    ASSERT_TRUE(app->WaitForExit(kTimeout.exit));
     Sleep(300);
     EXPECT_TRUE(IsRunning(PidOfReport(reports[0])));
 }
@@ -347,7 +347,7 @@ TEST(VorlamRenamed, BoxTitleIsTheFilesNewName) {
         DialogProcess app(copy.Path(), kName);
         ASSERT_TRUE(app.Dialog()) << c.file;
         ASSERT_TRUE(app.Click(kWait));
-        HWND box = app.WaitForBox(5000);
+        HWND box = app.WaitForBox(kTimeout.shows);
         ASSERT_TRUE(box) << c.file;
         EXPECT_EQ(WindowText(box), c.title) << c.file;
         app.PressOk(box);

@@ -89,7 +89,7 @@ TEST(WorkerNames, EachWorkerCarriesItsSlotsOrLanesNameOnBothSides) {
         WaitUntil([&] {
             linux = LinuxThreadNames(copy.path);
             return named("Thread1") == 1 && named("Thread2") == 1;
-        }, 5000);
+        }, kTimeout.shows);
         ASSERT_FALSE(linux.empty()) << "no Linux process for " << copy.path;
         EXPECT_EQ(named("Thread1"), 1) << c.program << ": " << testing::PrintToString(linux);
         EXPECT_EQ(named("Thread2"), 1) << c.program << ": " << testing::PrintToString(linux);

@@ -23,7 +23,7 @@ const Slot& kSlot2 = kSlots[1];
 void ExpectSlotReusable(DialogProcess& app) {
     ASSERT_TRUE(app.ClickAndWait(kSlot1.create));
     EXPECT_EQ(SlotButtons(app, kSlot1), "live");
-    ASSERT_TRUE(WaitUntil([&] { return EntryCount(app, kSlot1) >= 1; }, 5000)) << "the new worker does not count";
+    ASSERT_TRUE(WaitUntil([&] { return EntryCount(app, kSlot1) >= 1; }, kTimeout.entry)) << "the new worker does not count";
     std::vector<std::wstring> entries = app.ListEntries(kSlot1.list);
     EXPECT_EQ(entries, CountedEntries(entries.size()));
 }
@@ -40,19 +40,19 @@ TEST(FailureBoxes, ShowTheNumberOfTheCallThatFailedWhateverTheCleanUpDoes) {
         int press;        // the button whose operation fails
         std::wstring text;
     } cases[] = {
-        {"create", {{"FAIL_THREAD_CREATION", "1"}, {"FAIL_THREAD_ERROR", "1450"}}, 0, kSlot1.create,
+        {"create", Failing({{Fault::ThreadCreation, "1"}}, 1450), 0, kSlot1.create,
          FailureText(kCreateFailed, kSlot1, 1450)},
         // A failed allocation of the thread object is a failed creation, with the system's number
         // for lack of memory: the allocation itself sets no error.
-        {"allocation", {{"FAIL_ALLOCATION", "1"}}, 0, kSlot2.create,
+        {"allocation", Failing({{Fault::Allocation, "1"}}), 0, kSlot2.create,
          FailureText(kCreateFailed, kSlot2, ERROR_NOT_ENOUGH_MEMORY)},
-        {"suspend", {{"FAIL_THREAD_SUSPEND", "1"}, {"FAIL_THREAD_ERROR", "1450"}}, kSlot1.create, kSlot1.suspend,
+        {"suspend", Failing({{Fault::ThreadSuspend, "1"}}, 1450), kSlot1.create, kSlot1.suspend,
          FailureText(kSuspendFailed, kSlot1, 1450)},
         // Resume 1 is the create's own.
-        {"resume", {{"FAIL_THREAD_RESUME", "2"}, {"FAIL_THREAD_ERROR", "1450"}}, kSlot2.create, kSlot2.resume,
+        {"resume", Failing({{Fault::ThreadResume, "2"}}, 1450), kSlot2.create, kSlot2.resume,
          FailureText(kResumeFailed, kSlot2, 1450)},
         // The terminate's own stop is resumed again before the box.
-        {"terminate", {{"FAIL_THREAD_TERMINATE", "1"}, {"FAIL_THREAD_ERROR", "1450"}}, kSlot1.create,
+        {"terminate", Failing({{Fault::ThreadTerminate, "1"}}, 1450), kSlot1.create,
          kSlot1.terminate, FailureText(kTerminateFailed, kSlot1, 1450)},
     };
     for (const Case& c : cases) {
@@ -73,8 +73,8 @@ TEST(FailureBoxes, MirdunsWorkerFailuresShowTheirNumberBeforeTheDialog) {
         Environment env;
         std::wstring text;
     } cases[] = {
-        {"creation", {{"FAIL_THREAD_CREATION", "2"}, {"FAIL_THREAD_ERROR", "1450"}}, mirdun::WorkerFailureText(1, 1450)},
-        {"allocation", {{"FAIL_ALLOCATION", "1"}}, mirdun::WorkerFailureText(0, ERROR_NOT_ENOUGH_MEMORY)},
+        {"creation", Failing({{Fault::ThreadCreation, "2"}}, 1450), mirdun::WorkerFailureText(1, 1450)},
+        {"allocation", Failing({{Fault::Allocation, "1"}}), mirdun::WorkerFailureText(0, ERROR_NOT_ENOUGH_MEMORY)},
     };
     for (const Case& c : cases) {
         // The box is the first window of the program to show: the dialog shows only after it.
@@ -95,7 +95,7 @@ TEST(TerminateInAnyState, SuspendedToTheLimitEndsTheWorkerAndFreesTheSlot) {
     ASSERT_TRUE(app.Dialog());
     size_t base = ThreadIds(app.Pid()).size();
     ASSERT_TRUE(app.ClickAndWait(kSlot1.create));
-    ASSERT_TRUE(WaitUntil([&] { return EntryCount(app, kSlot1) >= 1; }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return EntryCount(app, kSlot1) >= 1; }, kTimeout.entry));
     // The system's limit: 127 suspensions stack; the next is refused.
     for (int i = 0; i < 127; ++i) ASSERT_TRUE(app.ClickAndWait(kSlot1.suspend)) << "suspend " << i + 1;
     EXPECT_TRUE(app.Boxes().empty()) << "a suspend below the limit was refused";
@@ -119,7 +119,7 @@ TEST(TerminateInAnyState, AWorkerEndedFromOutsideIsTerminatedWithoutABox) {
     HANDLE thread = OpenThread(THREAD_TERMINATE | SYNCHRONIZE, FALSE, worker);
     ASSERT_TRUE(thread);
     ASSERT_TRUE(TerminateThread(thread, 9));
-    WaitForSingleObject(thread, 5000);
+    WaitForSingleObject(thread, kTimeout.exit);
     CloseHandle(thread);
     ASSERT_TRUE(app.ClickAndWait(kSlot1.terminate));
     EXPECT_EQ(app.WaitForBox(500), nullptr);
@@ -132,12 +132,12 @@ TEST(TerminateInAnyState, AWorkerEndedFromOutsideIsTerminatedWithoutABox) {
 TEST(TerminateInAnyState, StartingOrInsideAWindowCallEndsOnceTheWorkerIsAtASafePoint) {
     struct Case {
         const char* name;
-        const char* variable;
+        seam::Hold at;
         size_t entriesAfter;  // a held window call is the add of "1", which still completes
-    } cases[] = {{"starting", "HOLD_WORKER_START", 0}, {"inside a window call", "HOLD_WORKER_CALL", 1}};
+    } cases[] = {{"starting", seam::Hold::WorkerStart, 0}, {"inside a window call", seam::Hold::WorkerCall, 1}};
     for (const Case& c : cases) {
         HoldEvents hold;
-        DialogProcess app(SeamedExePath(kName), kName, {{c.variable, "1"}, hold.Variable()});
+        DialogProcess app(SeamedExePath(kName), kName, hold.Holding(c.at, "1"));
         ASSERT_TRUE(app.Dialog()) << c.name;
         size_t base = ThreadIds(app.Pid()).size();
         ASSERT_TRUE(app.ClickAndWait(kSlot1.create)) << c.name;
@@ -147,7 +147,7 @@ TEST(TerminateInAnyState, StartingOrInsideAWindowCallEndsOnceTheWorkerIsAtASafeP
         EXPECT_TRUE(app.Answers()) << c.name << ": the gate wait stopped the interface thread";
         EXPECT_TRUE(SlotButtons(app, kSlot1) == "live") << c.name << ": terminated while busy";
         hold.Release();
-        EXPECT_TRUE(WaitUntil([&] { return SlotButtons(app, kSlot1) == "empty"; }, 5000)) << c.name;
+        EXPECT_TRUE(WaitUntil([&] { return SlotButtons(app, kSlot1) == "empty"; }, kTimeout.shows)) << c.name;
         EXPECT_TRUE(app.Boxes().empty()) << c.name;
         EXPECT_EQ(WaitForThreadCount(app.Pid(), base), base) << c.name;
         Sleep(1300);
@@ -163,7 +163,7 @@ TEST(TerminateInAnyState, StartingOrInsideAWindowCallEndsOnceTheWorkerIsAtASafeP
 // worker object that the waiting suspend still uses.
 TEST(OneCommandAtATime, CommandsSentWhileASuspendWaitsAreNotRunInsideIt) {
     HoldEvents hold;
-    DialogProcess app(SeamedExePath(kName), kName, {{"HOLD_WORKER_CALL", "1"}, hold.Variable()});
+    DialogProcess app(SeamedExePath(kName), kName, hold.Holding(seam::Hold::WorkerCall, "1"));
     ASSERT_TRUE(app.Dialog());
     size_t base = ThreadIds(app.Pid()).size();
     ASSERT_TRUE(app.ClickAndWait(kSlot1.create));
@@ -178,7 +178,7 @@ TEST(OneCommandAtATime, CommandsSentWhileASuspendWaitsAreNotRunInsideIt) {
     EXPECT_EQ(ThreadIds(app.Pid()).size(), base + 1);
 
     hold.Release();
-    ASSERT_TRUE(WaitUntil([&] { return EntryCount(app, kSlot1) == 1; }, 5000)) << "the held add did not complete";
+    ASSERT_TRUE(WaitUntil([&] { return EntryCount(app, kSlot1) == 1; }, kTimeout.entry)) << "the held add did not complete";
     ASSERT_TRUE(Settle(app, kSlot1.list));
     Sleep(1500);
     EXPECT_EQ(EntryCount(app, kSlot1), 1u) << "the suspend did not hold";
@@ -195,12 +195,12 @@ TEST(OneCommandAtATime, CommandsSentWhileASuspendWaitsAreNotRunInsideIt) {
 // dropped, as a click on the disabled dialog would be.
 TEST(OneCommandAtATime, CommandsWhileAFailureBoxIsOpenAreDropped) {
     for (Delivery way : {Delivery::Posted, Delivery::Sent}) {
-        DialogProcess app(SeamedExePath(kName), kName, {{"FAIL_THREAD_SUSPEND", "1"}});
+        DialogProcess app(SeamedExePath(kName), kName, Failing({{Fault::ThreadSuspend, "1"}}));
         ASSERT_TRUE(app.Dialog());
         size_t base = ThreadIds(app.Pid()).size();
         ASSERT_TRUE(app.ClickAndWait(kSlot1.create));
         ASSERT_TRUE(app.Click(kSlot1.suspend));
-        HWND box = app.WaitForBox(5000);
+        HWND box = app.WaitForBox(kTimeout.shows);
         ASSERT_TRUE(box);
         for (int id : {kSlot1.terminate, kSlot2.create, kSlot1.create, IDCANCEL, IDOK})
             ASSERT_TRUE(DeliverCommand(app, way, id, BN_CLICKED, 3000)) << Name(way) << " " << id;
@@ -222,7 +222,7 @@ TEST(OneCommandAtATime, CommandsWhileAFailureBoxIsOpenAreDropped) {
 // inside its own start-up. All are dropped; once the box is closed the dialog shows, waiting.
 TEST(OneCommandAtATime, CommandsWhileMirdunsStartUpBoxIsOpenAreDropped) {
     for (Delivery way : {Delivery::Posted, Delivery::Sent}) {
-        DialogProcess app(SeamedExePath(mirdun::kName), mirdun::kName, {{"FAIL_THREAD_CREATION", "2"}}, {},
+        DialogProcess app(SeamedExePath(mirdun::kName), mirdun::kName, Failing({{Fault::ThreadCreation, "2"}}), {},
                           DialogWait::No);
         HWND box = app.WaitForBox(30000);
         ASSERT_TRUE(box) << Name(way);
@@ -231,7 +231,7 @@ TEST(OneCommandAtATime, CommandsWhileMirdunsStartUpBoxIsOpenAreDropped) {
         for (int id : {mirdun::kStart, IDCANCEL, IDOK})
             ASSERT_TRUE(DeliverCommandTo(dialog, way, id, BN_CLICKED, 3000)) << Name(way) << " " << id;
         app.PressOk(box);
-        ASSERT_TRUE(app.WaitForDialog(5000)) << Name(way);
+        ASSERT_TRUE(app.WaitForDialog(kTimeout.shows)) << Name(way);
         EXPECT_FALSE(app.WaitForExit(300)) << Name(way) << ": Cancel or OK ran inside the start-up";
         // A pass run then would be in lane 1's record of its bar, however soon it ended.
         EXPECT_FALSE(WaitUntil([&] { return !mirdun::BarHistory(app, mirdun::kLanes[0]).empty(); }, 3000))
