@@ -28,7 +28,7 @@ DialogProcess::DialogProcess(const std::string& exe, const std::string& title, c
 DialogProcess::DialogProcess(const std::wstring& path, const std::string& title, const Environment& extra,
                              const LaunchOptions& options, DialogWait wait)
     : process_(Launch(path, extra, options)), title_(From1252(title)) {
-    if (Started() && !options.suspended && wait == DialogWait::UntilShown) WaitForDialog(kDialogMs);
+    if (Started() && wait == DialogWait::UntilShown) WaitForDialog(kDialogMs);
 }
 
 bool DialogProcess::Answers(DWORD timeoutMs) const {
@@ -200,4 +200,10 @@ std::wstring DialogProcess::TakeBox(DWORD timeoutMs) {
     std::wstring text = BoxText(box);
     PressOk(box);
     return text;
+}
+
+int DialogProcess::FocusedControl() const {
+    for (HWND h = FocusOrNull(); h; h = GetParent(h))
+        if (GetParent(h) == dialog_) return GetDlgCtrlID(h);
+    return 0;
 }

@@ -7,7 +7,8 @@
 #include <cstdlib>
 #include <utility>
 
-unsigned long PidOfReport(const std::string& reportName) { return std::strtoul(reportName.c_str(), nullptr, 10); }
+#include "Processes.h"
+#include "tests/helpers/Report.h"
 
 std::string ReadWholeFile(const std::string& path) {
     std::string out;
@@ -60,4 +61,47 @@ CopiedFile::CopiedFile(const std::wstring& from, std::wstring to)
 
 CopiedFile::~CopiedFile() {
     if (made_) DeleteFileW(path_.c_str());
+}
+
+ReportFolder::~ReportFolder() { EndChildren(); }
+
+std::pair<std::string, std::string> ReportFolder::Variable() const { return {kReportFolderVariable, folder_.Path()}; }
+
+std::vector<std::string> ReportFolder::Reports() const {
+    const std::string finished = kFinishedReport;
+    std::vector<std::string> names;
+    for (const std::string& f : folder_.Files())
+        if (f.size() > finished.size() && f.compare(f.size() - finished.size(), finished.size(), finished) == 0)
+            names.push_back(f);
+    return names;
+}
+
+std::vector<std::string> ReportFolder::WaitFor(size_t count, DWORD timeoutMs) const {
+    std::vector<std::string> reports;
+    WaitUntil([&] { return (reports = Reports()).size() >= count; }, timeoutMs);
+    return reports;
+}
+
+DWORD ReportFolder::ChildOf(const std::string& report) { return std::strtoul(report.c_str(), nullptr, 10); }
+
+DWORD ReportFolder::WaitForNewChild(std::set<DWORD>& seen, DWORD timeoutMs) const {
+    DWORD child = 0;
+    WaitUntil(
+        [&] {
+            for (const std::string& r : Reports())
+                if (!seen.contains(ChildOf(r))) child = ChildOf(r);
+            return child != 0;
+        },
+        timeoutMs);
+    if (child) seen.insert(child);
+    return child;
+}
+
+void ReportFolder::EndChildren() const {
+    for (const std::string& r : Reports()) EndProcess(ChildOf(r));
+}
+
+void ReportFolder::Clear() const {
+    EndChildren();
+    folder_.Clear();
 }

@@ -16,7 +16,7 @@ bool Matches(HWND h, const WindowQuery& q) {
     GetWindowThreadProcessId(h, &pid);
     if (pid != q.pid || !HasClass(h, q.className)) return false;
     if (q.shownOnly && !IsWindowVisible(h)) return false;
-    if (q.owner != Owner::Any && (GetWindow(h, GW_OWNER) != nullptr) != (q.owner == Owner::Some)) return false;
+    if (q.owner == Owner::None && GetWindow(h, GW_OWNER) != nullptr) return false;
     if (!q.title.empty()) {
         wchar_t text[256] = L"";
         GetWindowTextW(h, text, 256);

@@ -8,7 +8,6 @@
 #include <set>
 
 #include "Driver.h"
-#include "Resources.h"
 
 using namespace bexund;
 
@@ -83,8 +82,9 @@ TEST(BexundTemplate, ControlsInTabOrder) {
 
 TEST_F(Bexund, StartsWithBothSlotsEmpty) {
     for (const Slot& s : kSlots) {
-        EXPECT_EQ(SlotButtons(*app, s), "empty") << s.name;
-        EXPECT_EQ(EntryCount(*app, s), 0u) << s.name;
+        SCOPED_TRACE(s.name);
+        EXPECT_EQ(SlotButtons(*app, s), "empty");
+        EXPECT_EQ(EntryCount(*app, s), 0u);
     }
 }
 
@@ -93,6 +93,7 @@ TEST_F(Bexund, StartsWithBothSlotsEmpty) {
 TEST_F(Bexund, CreateCountsAboutOnceASecondAndLeavesTheOtherSlotAlone) {
     int largestMiss = 0;
     for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(kSlots[i].name);
         const Slot& s = kSlots[i];
         const Slot& other = kSlots[1 - i];
         size_t otherBefore = EntryCount(*app, other);
@@ -100,17 +101,17 @@ TEST_F(Bexund, CreateCountsAboutOnceASecondAndLeavesTheOtherSlotAlone) {
         const DWORD pressed = GetTickCount();
         Press(*app, s.create);
         const DWORD created = GetTickCount();  // the worker started in between
-        EXPECT_EQ(SlotButtons(*app, s), "live") << s.name;
+        EXPECT_EQ(SlotButtons(*app, s), "live");
         std::vector<Reached> entries = WatchCount([&] { return EntryCount(*app, s); }, 4, pressed, 8000);
-        ASSERT_EQ(entries.size(), 4u) << s.name << ": the first four entries did not come";
+        ASSERT_EQ(entries.size(), 4u) << "the first four entries did not come";
         for (size_t n = 1; n <= 4; ++n) {
             const Reached& seen = entries[n - 1];
             // How soon and how late, from the press, entry n may show.
             const DWORD earliest = static_cast<DWORD>(n) * 1000 - kTickToleranceMs;
             const DWORD latest = created - pressed + static_cast<DWORD>(n) * 1000 + kTickToleranceMs;
             const DWORD seenBy = seen.by - pressed, missingAt = seen.notBefore - pressed;
-            EXPECT_GE(seenBy, earliest) << s.name << ": entry " << n << " showed by " << seenBy << " ms";
-            EXPECT_LE(missingAt, latest) << s.name << ": entry " << n << " still missing at " << missingAt << " ms";
+            EXPECT_GE(seenBy, earliest) << "entry " << n << " showed by " << seenBy << " ms";
+            EXPECT_LE(missingAt, latest) << "entry " << n << " still missing at " << missingAt << " ms";
             int miss = seenBy < earliest ? static_cast<int>(earliest - seenBy)
                                          : missingAt > latest ? static_cast<int>(missingAt - latest) : 0;
             largestMiss = std::max(largestMiss, miss);

@@ -9,7 +9,6 @@
 #include <span>
 #include <string>
 
-#include "Delivery.h"
 #include "Driver.h"
 
 namespace {
@@ -84,6 +83,7 @@ TEST_P(BexundCommands, EveryCommandPostedOrSentKeepsTheSlotsInStep) {
     ExpectInStep(std::string("start, slot 2 ") + bexund::Name(state));
     for (int id : CommandIds(bexund::kControls)) {
         for (Delivery way : {Delivery::Posted, Delivery::Sent}) {
+            SCOPED_TRACE(Name(way));
             std::string where = std::string(Name(way)) + " command " + std::to_string(id) + " with slot 2 " +
                                 bexund::Name(state);
             // What a click could reach: a button that is enabled now.
@@ -164,17 +164,17 @@ TEST(DispatchRule, AClickOnADisabledOrHiddenButtonIsDropped) {
         {"hidden", [](HWND b) { ShowWindow(b, SW_HIDE); }, [](HWND b) { ShowWindow(b, SW_SHOWNA); }},
     };
     for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
         change.apply(button);
         for (Delivery way : {Delivery::Posted, Delivery::Sent}) {
-            ASSERT_TRUE(DeliverCommand(app, way, vorlam::kTerminate)) << change.name << ", " << Name(way);
+            ASSERT_TRUE(DeliverCommand(app, way, vorlam::kTerminate)) << Name(way);
             ASSERT_TRUE(Settle(app, vorlam::kCommandLine));
-            EXPECT_EQ(app.WaitForBox(300), nullptr) << change.name << ", " << Name(way);
+            EXPECT_EQ(app.WaitForBox(300), nullptr) << Name(way);
         }
         change.undo(button);
         // Back to its normal state the same command is a click again.
         ASSERT_TRUE(DeliverCommand(app, Delivery::Posted, vorlam::kTerminate));
-        EXPECT_EQ(app.TakeBox(kTimeout.shows).rfind(From1252(std::string(vorlam::kTerminateFailed) + ": "), 0), 0u)
-            << change.name;
+        EXPECT_EQ(app.TakeBox(kTimeout.shows).rfind(From1252(std::string(vorlam::kTerminateFailed) + ": "), 0), 0u);
     }
     EXPECT_TRUE(app.Answers());
 }
@@ -184,14 +184,12 @@ TEST(DispatchRule, AClickOnADisabledOrHiddenButtonIsDropped) {
 // child, no other box, and the dialog stays.
 TEST(VorlamCommands, CommandsDuringAWaitAreDroppedWhileItsBoxIsOpen) {
     using namespace vorlam;
-    ScratchFolder probe;
+    ReportFolder children;
     EndSignal ends;  // the child ends once every command has been posted or is being sent
-    DialogProcess app(ExePath(kName), kName, {{"PROBE_DIR", probe.Path()}, ends.Variable()});
+    DialogProcess app(ExePath(kName), kName, {children.Variable(), ends.Variable()});
     ASSERT_TRUE(app.Dialog());
-    ASSERT_TRUE(app.Type(kCommandLine, ExePath("exit_after") + " 60000 0"));
-    ASSERT_TRUE(app.Click(kCreate));
-    ASSERT_TRUE(WaitUntil([&] { return probe.Files().size() == 1; }, 10000))
-        << "reports " << testing::PrintToString(probe.Files()) << ", box: " << testing::PrintToString(app.BoxText(app.WaitForBox(0)));
+    ASSERT_TRUE(Create(app, ExePath("exit_after") + " 60000 0"));
+    ASSERT_EQ(children.WaitFor(1).size(), 1u) << "box: " << testing::PrintToString(app.BoxText(app.WaitForBox(0)));
     ASSERT_TRUE(app.Click(kWait));
     ASSERT_TRUE(WaitUntil([&] { return !app.Answers(100); }, kTimeout.shows)) << "the wait did not start";
 
@@ -232,7 +230,7 @@ TEST(VorlamCommands, CommandsDuringAWaitAreDroppedWhileItsBoxIsOpen) {
     ASSERT_TRUE(Settle(app, kCommandLine));
     EXPECT_EQ(app.WaitForBox(500), nullptr) << "a dropped command ran after the box";
     EXPECT_FALSE(app.WaitForExit(0)) << "OK or Cancel ended the dialog from inside the wait";
-    EXPECT_EQ(probe.Files().size(), 1u) << "a create ran";
+    EXPECT_EQ(children.Begun(), 1u) << "a create ran";
     EXPECT_TRUE(app.Answers());
 }
 
@@ -329,22 +327,23 @@ TEST(ForgedDialogMessages, LeaveEveryProgramWorkingAndClosable) {
          }},
     };
     for (const Program& p : programs) {
+        SCOPED_TRACE(p.name);
         DialogProcess app(ExePath(p.name), p.name);
-        ASSERT_TRUE(app.Dialog()) << p.name;
+        ASSERT_TRUE(app.Dialog());
         DWORD_PTR result = 0;
         for (LPARAM l : {LPARAM{0}, LPARAM{0x12345678}, reinterpret_cast<LPARAM>(app.Dialog())})
-            EXPECT_TRUE(SendMessageTimeoutW(app.Dialog(), WM_INITDIALOG, 0, l, SMTO_NORMAL, kTimeout.answer, &result)) << p.name;
-        EXPECT_TRUE(SendMessageTimeoutW(app.Dialog(), WM_NCDESTROY, 0, 0, SMTO_NORMAL, kTimeout.answer, &result)) << p.name;
+            EXPECT_TRUE(SendMessageTimeoutW(app.Dialog(), WM_INITDIALOG, 0, l, SMTO_NORMAL, kTimeout.answer, &result));
+        EXPECT_TRUE(SendMessageTimeoutW(app.Dialog(), WM_NCDESTROY, 0, 0, SMTO_NORMAL, kTimeout.answer, &result));
         SetWindowLongPtrW(app.Dialog(), DWLP_USER, 0x12345678);
-        EXPECT_TRUE(app.Answers()) << p.name;
-        EXPECT_FALSE(app.WaitForExit(0)) << p.name << " ended";
-        ASSERT_TRUE(p.ready(app)) << p.name;
-        ASSERT_TRUE(app.Click(p.button)) << p.name;
-        EXPECT_TRUE(p.acted(app)) << p.name << ": the button no longer acts";
+        EXPECT_TRUE(app.Answers());
+        EXPECT_FALSE(app.WaitForExit(0)) << "ended";
+        ASSERT_TRUE(p.ready(app));
+        ASSERT_TRUE(app.Click(p.button));
+        EXPECT_TRUE(p.acted(app)) << "the button no longer acts";
         for (HWND box : app.Boxes()) app.PressOk(box);
         app.PressKey(VK_ESCAPE, app.Dialog());
         DWORD code = 1;
-        EXPECT_TRUE(app.WaitForExit(kTimeout.exit, &code)) << p.name << ": Escape no longer ends it";
-        EXPECT_EQ(code, 0u) << p.name;
+        EXPECT_TRUE(app.WaitForExit(kTimeout.exit, &code)) << "Escape no longer ends it";
+        EXPECT_EQ(code, 0u);
     }
 }

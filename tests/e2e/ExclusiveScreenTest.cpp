@@ -11,8 +11,6 @@
 #include <string>
 
 #include "Driver.h"
-#include "Resources.h"
-#include "Seams.h"
 
 namespace {
 
@@ -21,76 +19,12 @@ std::unique_ptr<DialogProcess> StartSeamed(const std::string& name) {
     return std::make_unique<DialogProcess>(SeamedExePath(name), name);
 }
 
-// The program icon, from the file loaded once for the whole run.
-HICON ProgramIcon(const std::string& name) {
-    static ResourceFile* files[std::size(kProgramNames)] = {};
-    for (size_t i = 0; i < std::size(kProgramNames); ++i)
-        if (name == kProgramNames[i]) {
-            if (!files[i]) files[i] = new ResourceFile(ExePath(name));
-            return files[i]->ProgramIcon();
-        }
-    return nullptr;
-}
-
-// The dialog's control that holds the focus, or that holds the focused window (a drop-down
-// list's field); 0 when no control of the dialog has it.
-int FocusedControl(const DialogProcess& app) {
-    for (HWND h = app.FocusOrNull(); h; h = GetParent(h))
-        if (GetParent(h) == app.Dialog()) return GetDlgCtrlID(h);
-    return 0;
-}
-
-BOOL CALLBACK NotePaintPending(HWND control, LPARAM pending) {
-    if (IsWindowVisible(control) && GetUpdateRect(control, nullptr, FALSE)) *reinterpret_cast<bool*>(pending) = true;
-    return TRUE;
-}
-
-// Whether the dialog or one of its controls has still to paint.
-bool PaintPending(HWND dialog) {
-    bool pending = GetUpdateRect(dialog, nullptr, FALSE) != FALSE;
-    EnumChildWindows(dialog, NotePaintPending, reinterpret_cast<LPARAM>(&pending));
-    return pending;
-}
-
-// The client area once every control has painted: none has a paint pending, the dialog's thread
-// has come back to its message loop (where Wine puts what was painted on the screen), and two
-// looks a moment apart agree. The two looks alone are not enough: on a loaded machine a button's
-// paint can reach the screen later than both.
-std::vector<COLORREF> SettledClientPixels(const DialogProcess& app) {
-    HWND dialog = app.Dialog();
-    WaitUntil([&] { return !PaintPending(dialog); }, kTimeout.shows);
-    app.Answers();
-    std::vector<COLORREF> last = ClientPixels(dialog), now;
-    WaitUntil(
-        [&] {
-            now = ClientPixels(dialog);
-            bool same = now == last;
-            last = now;
-            return same;
-        },
-        kTimeout.shows, 150);
-    return now;
-}
-
-// Minimizes the dialog as its system menu's Minimize does, and waits until it stays so. Under
-// Wine a minimize that comes soon after the dialog was activated is now and then undone at once
-// (never, here, after a second's wait): the command is then given again.
-bool MinimizeAndStay(HWND dialog) {
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        if (!IsIconic(dialog)) PostMessageW(dialog, WM_SYSCOMMAND, SC_MINIMIZE, 0);
-        if (WaitUntil([&] { return IsIconic(dialog) != FALSE; }, 1000) &&
-            !WaitUntil([&] { return IsIconic(dialog) == FALSE; }, 300))
-            return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 TEST(VorlamFocus, FocusStartsInTheFieldAndEnterOnAFocusedButtonPressesIt) {
     using namespace vorlam;
-    ScratchFolder probe;
-    DialogProcess app(ExePath(kName), kName, {{"PROBE_DIR", probe.Path()}});
+    ReportFolder children;
+    DialogProcess app(ExePath(kName), kName, {children.Variable()});
     ASSERT_TRUE(app.Dialog());
     app.Activate();
     EXPECT_EQ(app.FocusWindow(), app.Item(kCommandLine));
@@ -98,7 +32,7 @@ TEST(VorlamFocus, FocusStartsInTheFieldAndEnterOnAFocusedButtonPressesIt) {
     app.PressKey(VK_TAB);
     ASSERT_TRUE(WaitUntil([&] { return app.FocusWindow() == app.Item(kCreate); }, kTimeout.shows));
     app.PressKey(VK_RETURN);
-    EXPECT_TRUE(WaitUntil([&] { return probe.Files().size() == 1; }, 10000));
+    EXPECT_EQ(children.WaitFor(1).size(), 1u);
     EXPECT_FALSE(app.WaitForExit(500)) << "Enter on the button must not end the dialog";
     EXPECT_EQ(app.WaitForBox(300), nullptr);
 }
@@ -145,8 +79,8 @@ TEST(MinimizedDialog, StaysAnsweringAndRepaintsWhenRestored) {
         ASSERT_TRUE(app->Dialog()) << name;
         HWND dialog = app->Dialog();
         app->Activate();
-        ASSERT_TRUE(WaitUntil([&] { return CaptionShowsIcon(dialog, ProgramIcon(name)); }, kTimeout.shows)) << name;
-        const std::vector<COLORREF> face = SettledClientPixels(*app);
+        ASSERT_TRUE(WaitUntil([&] { return CaptionShowsIcon(dialog, ProgramIconOf(name)); }, kTimeout.shows)) << name;
+        const std::vector<COLORREF> face = SettledClientPixels(app->Dialog());
         ASSERT_TRUE(MinimizeAndStay(dialog)) << name;
         EXPECT_TRUE(app->Answers()) << name;
         EXPECT_EQ(AskDialogInside(app->Pid(), WM_QUERYDRAGICON, 0), kProgramIconId) << name;
@@ -166,9 +100,9 @@ TEST(MinimizedDialog, DrawsTheProgramIconCentredInItsClientArea) {
         HWND dialog = app.Dialog();
         ASSERT_TRUE(dialog) << name;
         app.Activate();
-        HICON icon = ProgramIcon(name);
+        HICON icon = ProgramIconOf(name);
         ASSERT_TRUE(WaitUntil([&] { return CaptionShowsIcon(dialog, icon); }, kTimeout.shows)) << name;
-        SettledClientPixels(app);
+        SettledClientPixels(app.Dialog());
         ASSERT_EQ(ClientIconPosition(dialog, icon).x, -1) << name << ": the icon shows before";
         LONG style = GetWindowLongW(dialog, GWL_STYLE);
         SetWindowLongW(dialog, GWL_STYLE, style | WS_MINIMIZE);
@@ -213,23 +147,24 @@ TEST(Keyboard, TabAndShiftTabWalkEachDialogInOrder) {
         {mirdun::kName, {mirdun::kClassList, mirdun::kLanes[0].list, mirdun::kLanes[1].list, mirdun::kStart}},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         DialogProcess app(ExePath(c.name), c.name);
-        ASSERT_TRUE(app.Dialog()) << c.name;
+        ASSERT_TRUE(app.Dialog());
         app.Activate();
-        ASSERT_TRUE(WaitUntil([&] { return FocusedControl(app) == c.order[0]; }, kTimeout.shows))
-            << c.name << ": starts at " << FocusedControl(app);
+        ASSERT_TRUE(WaitUntil([&] { return app.FocusedControl() == c.order[0]; }, kTimeout.shows))
+            << "starts at " << app.FocusedControl();
         const size_t n = c.order.size();
         for (size_t step = 1; step <= n; ++step) {
             RealKeys({VK_TAB});
             int expected = c.order[step % n];
-            EXPECT_TRUE(WaitUntil([&] { return FocusedControl(app) == expected; }, kTimeout.shows))
-                << c.name << " Tab " << step << ": at " << FocusedControl(app) << ", expected " << expected;
+            EXPECT_TRUE(WaitUntil([&] { return app.FocusedControl() == expected; }, kTimeout.shows))
+                << "Tab " << step << ": at " << app.FocusedControl() << ", expected " << expected;
         }
         for (size_t step = 1; step <= n; ++step) {
             RealKeys({VK_SHIFT, VK_TAB});
             int expected = c.order[(n - step) % n];
-            EXPECT_TRUE(WaitUntil([&] { return FocusedControl(app) == expected; }, kTimeout.shows))
-                << c.name << " Shift+Tab " << step << ": at " << FocusedControl(app) << ", expected " << expected;
+            EXPECT_TRUE(WaitUntil([&] { return app.FocusedControl() == expected; }, kTimeout.shows))
+                << "Shift+Tab " << step << ": at " << app.FocusedControl() << ", expected " << expected;
         }
     }
 }
@@ -237,8 +172,8 @@ TEST(Keyboard, TabAndShiftTabWalkEachDialogInOrder) {
 TEST(Keyboard, AltAndEachMnemonicPressesItsButton) {
     {
         using namespace vorlam;
-        ScratchFolder probe;
-        DialogProcess app(ExePath(kName), kName, {{"PROBE_DIR", probe.Path()}});
+        ReportFolder children;
+        DialogProcess app(ExePath(kName), kName, {children.Variable()});
         ASSERT_TRUE(app.Dialog());
         app.Activate();
         SetLastError(0);
@@ -256,9 +191,9 @@ TEST(Keyboard, AltAndEachMnemonicPressesItsButton) {
         app.Activate();
         ASSERT_TRUE(app.Type(kCommandLine, ExePath("echo_cmdline") + " via alt"));
         RealKeys({VK_MENU, 'C'});
-        EXPECT_TRUE(WaitUntil([&] { return probe.Files().size() == 1; }, 10000)) << "Alt+C started nothing";
+        EXPECT_EQ(children.WaitFor(1).size(), 1u) << "Alt+C started nothing";
         EXPECT_EQ(app.WaitForBox(300), nullptr);
-        for (auto& f : probe.Files()) EXPECT_EQ(probe.Read(f), ExePath("echo_cmdline") + " via alt");
+        for (const std::string& r : children.Reports()) EXPECT_EQ(children.Read(r), ExePath("echo_cmdline") + " via alt");
     }
     {
         using namespace bexund;
@@ -309,7 +244,7 @@ TEST(Keyboard, EscapeEndsBexundAfterAltCDisabledCriar) {
     RealKeys({VK_ESCAPE});
     DWORD code = 1;
     ASSERT_TRUE(app.WaitForExit(3000, &code))
-        << "Escape did not end Bexund; the focus is on control " << FocusedControl(app);
+        << "Escape did not end Bexund; the focus is on control " << app.FocusedControl();
     EXPECT_EQ(code, 0u);
 }
 
@@ -322,11 +257,11 @@ TEST(Keyboard, TabReachesAControlAfterAClickDisabledCriar) {
     RealKeys({VK_TAB});
     EXPECT_TRUE(WaitUntil(
         [&] {
-            int id = FocusedControl(app);
+            int id = app.FocusedControl();
             return id != 0 && app.IsEnabled(id);
         },
         3000))
-        << "after Tab the focus is on control " << FocusedControl(app);
+        << "after Tab the focus is on control " << app.FocusedControl();
 }
 
 // Minimiza, the guide's way to a minimized dialog: it minimizes the named program's dialog and
@@ -384,28 +319,29 @@ TEST(Keyboard, AfterCriarOrTerminarTheFocusStaysInTheSlotAndEnterPressesItsNextB
     ASSERT_TRUE(app.Dialog());
     app.Activate();
     for (const Slot& s : kSlots) {
-        auto focusOn = [&](int id) { return WaitUntil([&] { return FocusedControl(app) == id; }, 3000); };
+        SCOPED_TRACE(s.name);
+        auto focusOn = [&](int id) { return WaitUntil([&] { return app.FocusedControl() == id; }, 3000); };
         std::vector<DWORD> before = ThreadIds(app.Pid());
         RealClick(app.Item(s.list));
-        ASSERT_TRUE(focusOn(s.list)) << s.name;
+        ASSERT_TRUE(focusOn(s.list));
         RealKeys({VK_TAB});
-        ASSERT_TRUE(focusOn(s.create)) << s.name << ": Tab from the list";
+        ASSERT_TRUE(focusOn(s.create)) << "Tab from the list";
         RealKeys({VK_SPACE});
-        ASSERT_TRUE(WaitUntil([&] { return !app.IsEnabled(s.create); }, kTimeout.shows)) << s.name << ": Space on Criar";
-        EXPECT_TRUE(focusOn(s.suspend)) << s.name << " after Criar: on control " << FocusedControl(app);
+        ASSERT_TRUE(WaitUntil([&] { return !app.IsEnabled(s.create); }, kTimeout.shows)) << "Space on Criar";
+        EXPECT_TRUE(focusOn(s.suspend)) << "after Criar: on control " << app.FocusedControl();
         std::vector<DWORD> workers;
         ASSERT_TRUE(WaitUntil([&] { return (workers = NewThreads(before, ThreadIds(app.Pid()))).size() == 1; }, kTimeout.shows));
         RealKeys({VK_RETURN});
         EXPECT_TRUE(WaitUntil([&] { return SuspendCount(workers[0]) == 1; }, kTimeout.shows))
-            << s.name << ": Enter did not press Suspender (suspend count " << SuspendCount(workers[0]) << ")";
-        ASSERT_FALSE(app.WaitForExit(0)) << s.name << ": Enter ended the dialog";
+            << "Enter did not press Suspender (suspend count " << SuspendCount(workers[0]) << ")";
+        ASSERT_FALSE(app.WaitForExit(0)) << "Enter ended the dialog";
 
         RealClick(app.Item(s.terminate));
-        ASSERT_TRUE(WaitUntil([&] { return app.IsEnabled(s.create); }, kTimeout.shows)) << s.name << ": the click on Terminar";
-        EXPECT_TRUE(focusOn(s.create)) << s.name << " after Terminar: on control " << FocusedControl(app);
+        ASSERT_TRUE(WaitUntil([&] { return app.IsEnabled(s.create); }, kTimeout.shows)) << "the click on Terminar";
+        EXPECT_TRUE(focusOn(s.create)) << "after Terminar: on control " << app.FocusedControl();
         RealKeys({VK_RETURN});
-        EXPECT_TRUE(WaitUntil([&] { return !app.IsEnabled(s.create); }, kTimeout.shows)) << s.name << ": Enter did not press Criar";
-        EXPECT_TRUE(focusOn(s.suspend)) << s.name << " after the second Criar: on control " << FocusedControl(app);
-        ASSERT_FALSE(app.WaitForExit(0)) << s.name << ": Enter ended the dialog";
+        EXPECT_TRUE(WaitUntil([&] { return !app.IsEnabled(s.create); }, kTimeout.shows)) << "Enter did not press Criar";
+        EXPECT_TRUE(focusOn(s.suspend)) << "after the second Criar: on control " << app.FocusedControl();
+        ASSERT_FALSE(app.WaitForExit(0)) << "Enter ended the dialog";
     }
 }

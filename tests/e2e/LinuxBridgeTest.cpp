@@ -11,7 +11,6 @@
 #include <sstream>
 
 #include "Driver.h"
-#include "LiveView.h"
 #include "pages/BexundPage.h"
 #include "pages/MirdunPage.h"
 

@@ -8,10 +8,7 @@
 #include <map>
 #include <memory>
 
-#include "Delivery.h"
 #include "Driver.h"
-#include "Resources.h"
-#include "Seams.h"
 
 using namespace mirdun;
 
@@ -380,31 +377,33 @@ TEST(MirdunWithoutWorker, ReportsTheLaneBeforeTheDialogAndRacesTheOtherLaneAlone
 
 // ---- closing ------------------------------------------------------------------------------
 
-TEST(MirdunClosing, DuringAPassEachWayEndsTheProgramAtOnce) {
-    for (const CloseWay& way : kCloseWays) {
-        DialogProcess app(ExePath(kName), kName);
-        ASSERT_TRUE(app.Dialog()) << way.name;
-        ASSERT_TRUE(WaitForWaitingWorkers(app)) << way.name;
-        ASSERT_TRUE(app.Click(kStart));
-        // Both bars off 0: the first pass has begun in each lane (they stay off 0 from then on).
-        ASSERT_TRUE(WaitUntil([&] { return BarPosition(app, kLanes[0]) > 0 && BarPosition(app, kLanes[1]) > 0; },
-                              kTimeout.pass, 5))
-            << way.name;
-        HWND focus = way.key == CloseKey::Enter   ? app.Item(kClassList)
-                     : way.key == CloseKey::AltF4 ? app.Item(kStart)
-                                                  : app.Dialog();
-        CloseDialog(app, way, focus);
-        bool boxSeen = false;
-        EXPECT_TRUE(WaitUntil(
-            [&] {
-                if (!app.Boxes().empty()) boxSeen = true;
-                return app.WaitForExit(0);
-            },
-            kTimeout.shows))
-            << way.name;
-        DWORD code = 1;
-        EXPECT_TRUE(app.WaitForExit(0, &code));
-        EXPECT_EQ(code, 0u) << way.name;
-        EXPECT_FALSE(boxSeen) << way.name;
-    }
+class MirdunClosing : public ::testing::TestWithParam<CloseWay> {};
+
+TEST_P(MirdunClosing, DuringAPassEndsTheProgramAtOnce) {
+    const CloseWay& way = GetParam();
+    DialogProcess app(ExePath(kName), kName);
+    ASSERT_TRUE(app.Dialog());
+    ASSERT_TRUE(WaitForWaitingWorkers(app));
+    ASSERT_TRUE(app.Click(kStart));
+    // Both bars off 0: the first pass has begun in each lane (they stay off 0 from then on).
+    ASSERT_TRUE(WaitUntil([&] { return BarPosition(app, kLanes[0]) > 0 && BarPosition(app, kLanes[1]) > 0; },
+                          kTimeout.pass, 5));
+    HWND focus = way.key == CloseKey::Enter   ? app.Item(kClassList)
+                 : way.key == CloseKey::AltF4 ? app.Item(kStart)
+                                              : app.Dialog();
+    CloseDialog(app, way, focus);
+    bool boxSeen = false;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            if (!app.Boxes().empty()) boxSeen = true;
+            return app.WaitForExit(0);
+        },
+        kTimeout.shows));
+    DWORD code = 1;
+    EXPECT_TRUE(app.WaitForExit(0, &code));
+    EXPECT_EQ(code, 0u);
+    EXPECT_FALSE(boxSeen);
 }
+
+INSTANTIATE_TEST_SUITE_P(EachWay, MirdunClosing, ::testing::ValuesIn(kCloseWays),
+                         [](const auto& info) { return CaseName(info.param.name); });

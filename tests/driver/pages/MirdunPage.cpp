@@ -1,8 +1,7 @@
 #include "MirdunPage.h"
 
-#include <commctrl.h>
-
 #include "Input.h"
+#include "ProcessThreads.h"
 #include "Programs.h"
 #include "Seams.h"
 #include "Text.h"
@@ -34,10 +33,6 @@ std::vector<int> OnePass() {
 }
 
 int BarPosition(const DialogProcess& app, const Lane& lane) { return app.BarPosition(lane.bar); }
-
-int BarHigh(const DialogProcess& app, const Lane& lane) {
-    return static_cast<int>(Ask(app.Item(lane.bar), PBM_GETRANGE, FALSE, 0));
-}
 
 bool BothBarsAt(const DialogProcess& app, int position) {
     return BarPosition(app, kLanes[0]) == position && BarPosition(app, kLanes[1]) == position;

@@ -63,7 +63,6 @@ inline constexpr int kPassSteps = 10;
 std::vector<int> OnePass();
 
 int BarPosition(const DialogProcess& app, const Lane& lane);
-int BarHigh(const DialogProcess& app, const Lane& lane);
 bool BothBarsAt(const DialogProcess& app, int position);
 // Every position the lane's bar has been given since the start, from the `from`-th on, as the
 // test copy records them (seams/DialogProbe.cpp): a pass shows there whatever the test saw.
