@@ -61,22 +61,22 @@ TEST(BexundTemplate, ControlsInTabOrder) {
     const DWORD child = WS_CHILD | WS_VISIBLE;
     const DWORD list = child | LBS_NOTIFY | LBS_SORT | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_BORDER | WS_TABSTOP;
     const DWORD on = child | WS_TABSTOP | BS_PUSHBUTTON, off = on | WS_DISABLED;
-    const Slot& s1 = kSlots[0];
-    const Slot& s2 = kSlots[1];
-    const std::vector<ExpectedItem> expected = {
-        {-1, L"Button", "Thread1", 13, 23, 283, 110, child | BS_GROUPBOX},
-        {s1.list, L"ListBox", "", 25, 37, 204, 80, list},
-        {s1.create, L"Button", "&Criar", 239, 40, 50, 14, on},
-        {s1.suspend, L"Button", "&Suspender", 239, 62, 50, 14, off},
-        {s1.resume, L"Button", "&Ativar", 239, 84, 50, 14, off},
-        {s1.terminate, L"Button", "&Terminar", 239, 106, 50, 14, off},
-        {-1, L"Button", "Thread2", 13, 143, 283, 110, child | BS_GROUPBOX},
-        {s2.list, L"ListBox", "", 25, 158, 204, 80, list},
-        {s2.create, L"Button", "&Criar", 239, 161, 50, 14, on},
-        {s2.suspend, L"Button", "&Suspender", 239, 183, 50, 14, off},
-        {s2.resume, L"Button", "&Ativar", 239, 205, 50, 14, off},
-        {s2.terminate, L"Button", "&Terminar", 239, 226, 50, 14, off},
-    };
+    // Each slot's group box, its list, and its buttons one under the other, in the page's order.
+    struct Place {
+        const char* group;
+        short groupY, listY, buttonY[std::size(kSlotButtons)];
+    } places[std::size(kSlots)] = {{"Thread1", 23, 37, {40, 62, 84, 106}}, {"Thread2", 143, 158, {161, 183, 205, 226}}};
+    std::vector<ExpectedItem> expected;
+    for (size_t i = 0; i < std::size(kSlots); ++i) {
+        const Place& p = places[i];
+        expected.push_back({-1, L"Button", p.group, 13, p.groupY, 283, 110, child | BS_GROUPBOX});
+        expected.push_back({kSlots[i].list, L"ListBox", "", 25, p.listY, 204, 80, list});
+        for (size_t b = 0; b < std::size(kSlotButtons); ++b) {
+            const SlotButton& button = kSlotButtons[b];
+            expected.push_back({kSlots[i].*button.id, L"Button", button.text, 239, p.buttonY[b], 50, 14,
+                                button.whenEmpty ? on : off});
+        }
+    }
     EXPECT_EQ(TemplateDifferences(t, expected), std::vector<std::string>{});
 }
 

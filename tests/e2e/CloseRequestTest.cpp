@@ -29,6 +29,7 @@ const Way kWays[] = {
     {"SC_CLOSE with the system's bits posted", WM_SYSCOMMAND, SC_CLOSE | 0x000F, false},
 };
 const char* Name(const Way& way) { return way.name; }
+void PrintTo(const Way& way, std::ostream* os) { *os << way.name; }
 
 bool RequestClose(HWND dialog, const Way& way) {
     return (way.sent ? SendNotifyMessageW(dialog, way.message, way.w, 0)
@@ -111,6 +112,7 @@ struct VorlamFailure {
     int button;
     const char* failure;
 };
+void PrintTo(const VorlamFailure& failure, std::ostream* os) { *os << failure.name; }
 const VorlamFailure kVorlamFailures[] = {{"Create", vorlam::kCreate, vorlam::kCreateFailed},
                                          {"Terminate", vorlam::kTerminate, vorlam::kTerminateFailed}};
 

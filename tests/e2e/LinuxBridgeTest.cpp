@@ -147,15 +147,23 @@ DWORD NewLinuxProcess(const std::string& name, const std::vector<DWORD>& before)
     return added.size() == 1 ? added[0] : 0;
 }
 
+// Mirdun started by the test, and the one Linux process it runs as.
+struct MirdunOnLinux {
+    bool Started() const { return app.Dialog() && pid != 0; }
+
+    std::vector<DWORD> before = LinuxProcessesNamed("Mirdun.exe");
+    DialogProcess app{ExePath(mirdun::kName), mirdun::kName};
+    DWORD pid = NewLinuxProcess("Mirdun.exe", before);  // 0 when there is not exactly one
+};
+
 }  // namespace
 
 TEST(Escalona, EachThreadOfMirdunIsAskedItsBasePriorityOnItsOwnTaskAndFollowsEveryChoice) {
     using namespace mirdun;
-    const std::vector<DWORD> before = LinuxProcessesNamed("Mirdun.exe");
-    DialogProcess app(ExePath(kName), kName);
-    ASSERT_TRUE(app.Dialog());
-    const DWORD pid = NewLinuxProcess("Mirdun.exe", before);
-    ASSERT_NE(pid, 0u);
+    MirdunOnLinux started;
+    ASSERT_TRUE(started.Started()) << "dialog " << started.app.Dialog() << ", Linux process " << started.pid;
+    DialogProcess& app = started.app;
+    const DWORD pid = started.pid;
     Bridge bridge;
     ASSERT_TRUE(bridge.Process().Started());
     // The dialog's thread asks HIGHEST for itself; the workers start at NORMAL.
@@ -292,11 +300,10 @@ TEST(Escalona, EndsWhenNobodyReadsItsRequests) {
 
 TEST(VigiaLinux, EachThreadShowsItsOwnTasksSchedulingAndThatNothingIsApplied) {
     using namespace mirdun;
-    const std::vector<DWORD> before = LinuxProcessesNamed("Mirdun.exe");
-    DialogProcess app(ExePath(kName), kName);
-    ASSERT_TRUE(app.Dialog());
-    const DWORD pid = NewLinuxProcess("Mirdun.exe", before);
-    ASSERT_NE(pid, 0u);
+    MirdunOnLinux started;
+    ASSERT_TRUE(started.Started()) << "dialog " << started.app.Dialog() << ", Linux process " << started.pid;
+    DialogProcess& app = started.app;
+    const DWORD pid = started.pid;
     LiveView view({"--tsv", std::to_string(app.Pid())});
     // Thread names as the view gives them, and the names of their Linux tasks.
     const std::map<std::wstring, std::string> tasks = {

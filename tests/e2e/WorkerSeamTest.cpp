@@ -39,6 +39,7 @@ struct BexundFailure {
     int press;        // the button whose operation fails
     std::wstring text;
 };
+void PrintTo(const BexundFailure& failure, std::ostream* os) { *os << failure.name; }
 
 }  // namespace
 
@@ -82,6 +83,7 @@ struct MirdunFailure {
     Environment faults;
     std::wstring text;
 };
+void PrintTo(const MirdunFailure& failure, std::ostream* os) { *os << failure.name; }
 
 }  // namespace
 

@@ -35,20 +35,21 @@ struct SlotModel {
     bool Counting() const { return live && suspends == 0; }
 };
 
-// A slot's buttons, each once, in tab order: its control in the slot, whether it takes clicks
-// while the slot is empty and while it is live, and what a press that reaches its handler does
-// to the slot (whatever the button shows: an automation tool can send the command anyway).
-// kControls, SlotButtons() and Pressed() are made from this table.
+// A slot's buttons, each once, in tab order: its control in the slot, its text (Windows-1252),
+// whether it takes clicks while the slot is empty and while it is live, and what a press that
+// reaches its handler does to the slot (whatever the button shows: an automation tool can send
+// the command anyway). kControls, SlotButtons() and Pressed() are made from this table.
 struct SlotButton {
     int Slot::*id;
+    const char* text;
     bool whenEmpty, whenLive;
     void (*press)(SlotModel&);
 };
 inline constexpr SlotButton kSlotButtons[] = {
-    {&Slot::create, true, false, [](SlotModel& m) { if (!m.live) m = {true, 0}; }},
-    {&Slot::suspend, false, true, [](SlotModel& m) { if (m.live) ++m.suspends; }},
-    {&Slot::resume, false, true, [](SlotModel& m) { if (m.live && m.suspends > 0) --m.suspends; }},
-    {&Slot::terminate, false, true, [](SlotModel& m) { if (m.live) m = {}; }},
+    {&Slot::create, "&Criar", true, false, [](SlotModel& m) { if (!m.live) m = {true, 0}; }},
+    {&Slot::suspend, "&Suspender", false, true, [](SlotModel& m) { if (m.live) ++m.suspends; }},
+    {&Slot::resume, "&Ativar", false, true, [](SlotModel& m) { if (m.live && m.suspends > 0) --m.suspends; }},
+    {&Slot::terminate, "&Terminar", false, true, [](SlotModel& m) { if (m.live) m = {}; }},
 };
 
 // Every control, in tab order: each slot's list, then its buttons.
