@@ -61,21 +61,14 @@ TEST(BexundTemplate, ControlsInTabOrder) {
     const DWORD child = WS_CHILD | WS_VISIBLE;
     const DWORD list = child | LBS_NOTIFY | LBS_SORT | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_BORDER | WS_TABSTOP;
     const DWORD on = child | WS_TABSTOP | BS_PUSHBUTTON, off = on | WS_DISABLED;
-    // Each slot's group box, its list, and its buttons one under the other, in the page's order.
-    struct Place {
-        const char* group;
-        short groupY, listY, buttonY[std::size(kSlotButtons)];
-    } places[std::size(kSlots)] = {{"Thread1", 23, 37, {40, 62, 84, 106}}, {"Thread2", 143, 158, {161, 183, 205, 226}}};
+    // Each slot's group box, its list, and its buttons beside the list, in the page's order.
     std::vector<ExpectedItem> expected;
     for (size_t i = 0; i < std::size(kSlots); ++i) {
-        const Place& p = places[i];
-        expected.push_back({-1, L"Button", p.group, 13, p.groupY, 283, 110, child | BS_GROUPBOX});
-        expected.push_back({kSlots[i].list, L"ListBox", "", 25, p.listY, 204, 80, list});
-        for (size_t b = 0; b < std::size(kSlotButtons); ++b) {
-            const SlotButton& button = kSlotButtons[b];
-            expected.push_back({kSlots[i].*button.id, L"Button", button.text, 239, p.buttonY[b], 50, 14,
-                                button.whenEmpty ? on : off});
-        }
+        const Slot& s = kSlots[i];
+        expected.push_back({-1, L"Button", s.group, 13, s.groupY, 283, 110, child | BS_GROUPBOX});
+        expected.push_back({s.list, L"ListBox", "", 25, s.listY, 204, 80, list});
+        for (const SlotButton& b : kSlotButtons)
+            expected.push_back({s.*b.id, L"Button", b.text, 239, b.y[i], 50, 14, b.whenEmpty ? on : off});
     }
     EXPECT_EQ(TemplateDifferences(t, expected), std::vector<std::string>{});
 }

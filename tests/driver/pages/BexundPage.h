@@ -1,7 +1,8 @@
 #pragma once
 // Bexund as its user meets it: two slots, each a list and its buttons taken from its resource.h;
 // what a slot's buttons show and what a press does to the slot; what its counting leaves in the
-// list; its boxes' texts; and the steps a test takes with it.
+// list; its boxes' texts; and the steps a test takes with it. A new button of the slots is its
+// member of Slot, its numbers in kSlots and its row in kSlotButtons.
 #include <windows.h>
 
 #include <array>
@@ -18,13 +19,15 @@ inline constexpr char kName[] = "Bexund";
 
 struct Slot {
     int list, create, suspend, resume, terminate;
-    const char* name;  // as the boxes name the slot's thread
+    const char* name;   // as the boxes name the slot's thread
+    const char* group;  // its group box's title
+    short groupY, listY;  // where its group box and its list start, in dialog units
 };
 
 // "Thread1" and "Thread2", in tab order.
 inline constexpr Slot kSlots[2] = {
-    {IDC_LIST1, IDC_CREATE1, IDC_SUSPEND1, IDC_RESUME1, IDC_TERMINATE1, "thread1"},
-    {IDC_LIST2, IDC_CREATE2, IDC_SUSPEND2, IDC_RESUME2, IDC_TERMINATE2, "thread2"},
+    {IDC_LIST1, IDC_CREATE1, IDC_SUSPEND1, IDC_RESUME1, IDC_TERMINATE1, "thread1", "Thread1", 23, 37},
+    {IDC_LIST2, IDC_CREATE2, IDC_SUSPEND2, IDC_RESUME2, IDC_TERMINATE2, "thread2", "Thread2", 143, 158},
 };
 
 // What a slot is, by the test's own account of the presses that reached its handlers.
@@ -36,20 +39,23 @@ struct SlotModel {
 };
 
 // A slot's buttons, each once, in tab order: its control in the slot, its text (Windows-1252),
-// whether it takes clicks while the slot is empty and while it is live, and what a press that
-// reaches its handler does to the slot (whatever the button shows: an automation tool can send
-// the command anyway). kControls, SlotButtons() and Pressed() are made from this table.
+// where it stands in each slot (dialog units, below the list's right), whether it takes clicks
+// while the slot is empty and while it is live, and what a press that reaches its handler does
+// to the slot (whatever the button shows: an automation tool can send the command anyway).
+// kControls, SlotButtons(), Pressed() and the expected dialog template are made from this table.
 struct SlotButton {
     int Slot::*id;
     const char* text;
+    short y[std::size(kSlots)];
     bool whenEmpty, whenLive;
     void (*press)(SlotModel&);
 };
 inline constexpr SlotButton kSlotButtons[] = {
-    {&Slot::create, "&Criar", true, false, [](SlotModel& m) { if (!m.live) m = {true, 0}; }},
-    {&Slot::suspend, "&Suspender", false, true, [](SlotModel& m) { if (m.live) ++m.suspends; }},
-    {&Slot::resume, "&Ativar", false, true, [](SlotModel& m) { if (m.live && m.suspends > 0) --m.suspends; }},
-    {&Slot::terminate, "&Terminar", false, true, [](SlotModel& m) { if (m.live) m = {}; }},
+    {&Slot::create, "&Criar", {40, 161}, true, false, [](SlotModel& m) { if (!m.live) m = {true, 0}; }},
+    {&Slot::suspend, "&Suspender", {62, 183}, false, true, [](SlotModel& m) { if (m.live) ++m.suspends; }},
+    {&Slot::resume, "&Ativar", {84, 205}, false, true,
+     [](SlotModel& m) { if (m.live && m.suspends > 0) --m.suspends; }},
+    {&Slot::terminate, "&Terminar", {106, 226}, false, true, [](SlotModel& m) { if (m.live) m = {}; }},
 };
 
 // Every control, in tab order: each slot's list, then its buttons.
