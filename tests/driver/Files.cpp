@@ -67,12 +67,24 @@ ReportFolder::~ReportFolder() { EndChildren(); }
 
 std::pair<std::string, std::string> ReportFolder::Variable() const { return {kReportFolderVariable, folder_.Path()}; }
 
+namespace {
+
+bool EndsWith(const std::string& name, const std::string& ending) {
+    return name.size() > ending.size() && name.compare(name.size() - ending.size(), ending.size(), ending) == 0;
+}
+
+}  // namespace
+
+size_t ReportFolder::Begun() const {
+    size_t begun = 0;
+    for (const std::string& f : folder_.Files()) begun += EndsWith(f, kUnfinishedReport) || EndsWith(f, kFinishedReport);
+    return begun;
+}
+
 std::vector<std::string> ReportFolder::Reports() const {
-    const std::string finished = kFinishedReport;
     std::vector<std::string> names;
     for (const std::string& f : folder_.Files())
-        if (f.size() > finished.size() && f.compare(f.size() - finished.size(), finished.size(), finished) == 0)
-            names.push_back(f);
+        if (EndsWith(f, kFinishedReport)) names.push_back(f);
     return names;
 }
 

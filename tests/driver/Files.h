@@ -62,7 +62,7 @@ public:
     std::pair<std::string, std::string> Variable() const;
     const std::string& Path() const { return folder_.Path(); }
     // How many children have begun their reports, finished or not: how many have started.
-    size_t Begun() const { return folder_.Files().size(); }
+    size_t Begun() const;
     // The finished reports, by name, sorted; one still being written is not among them.
     std::vector<std::string> Reports() const;
     // Waits until there are at least `count` finished reports, and returns them all.

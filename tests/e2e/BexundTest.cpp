@@ -56,8 +56,7 @@ class BexundRefusingTheFirstResume : public Bexund {
 }  // namespace
 
 TEST(BexundTemplate, ControlsInTabOrder) {
-    ResourceFile file(ExePath(kName));
-    DialogTemplate t = ParseDialogTemplate(file.MainDialogBytes());
+    const DialogTemplate t = ParseDialogTemplate(ResourceFile(ExePath(kName)).MainDialogBytes());
     const DWORD child = WS_CHILD | WS_VISIBLE;
     const DWORD list = child | LBS_NOTIFY | LBS_SORT | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_BORDER | WS_TABSTOP;
     const DWORD on = child | WS_TABSTOP | BS_PUSHBUTTON, off = on | WS_DISABLED;

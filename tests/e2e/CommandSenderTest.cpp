@@ -83,14 +83,14 @@ TEST_P(BexundCommands, EveryCommandPostedOrSentKeepsTheSlotsInStep) {
     ExpectInStep(std::string("start, slot 2 ") + bexund::Name(state));
     for (int id : CommandIds(bexund::kControls)) {
         for (Delivery way : {Delivery::Posted, Delivery::Sent}) {
-            SCOPED_TRACE(Name(way));
             std::string where = std::string(Name(way)) + " command " + std::to_string(id) + " with slot 2 " +
                                 bexund::Name(state);
+            SCOPED_TRACE(where);
             // What a click could reach: a button that is enabled now.
             HWND control = app->Item(id);
             bool clickable = control && IsWindowEnabled(control);
-            ASSERT_TRUE(DeliverCommand(*app, way, id)) << where << ": no answer";
-            ASSERT_TRUE(Settle(*app, kSlots[0].list)) << where;
+            ASSERT_TRUE(DeliverCommand(*app, way, id)) << "no answer";
+            ASSERT_TRUE(Settle(*app, kSlots[0].list));
             if (clickable) Pressed(model, id);
             ExpectInStep(where);
             BringTo(*app, 0, other, model);
@@ -117,22 +117,23 @@ TEST(BexundHandlers, ActOnlyInTheirOwnStateEvenWithTheirButtonEnabledFromOutside
     ASSERT_TRUE(WaitUntil([&] { return bexund::EntryCount(app, s1) > 0; }, kTimeout.entry));
 
     for (Delivery way : {Delivery::Posted, Delivery::Sent}) {
+        SCOPED_TRACE(Name(way));
         EnableWindow(app.Item(s1.create), TRUE);
         ASSERT_TRUE(WaitUntil([&] { return app.IsEnabled(s1.create); }, 2000));
         size_t entries = bexund::EntryCount(app, s1);
-        ASSERT_TRUE(DeliverCommand(app, way, s1.create)) << Name(way);
+        ASSERT_TRUE(DeliverCommand(app, way, s1.create));
         ASSERT_TRUE(Settle(app, s1.list));
-        EXPECT_GE(bexund::EntryCount(app, s1), entries) << Name(way) << ": the live slot's list was cleared";
-        EXPECT_EQ(WaitForThreadCount(app.Pid(), base + 1), base + 1) << Name(way) << ": a second worker";
+        EXPECT_GE(bexund::EntryCount(app, s1), entries) << "the live slot's list was cleared";
+        EXPECT_EQ(WaitForThreadCount(app.Pid(), base + 1), base + 1) << "a second worker";
         EnableWindow(app.Item(s1.create), FALSE);
 
         for (int id : {s2.suspend, s2.resume, s2.terminate}) {
             EnableWindow(app.Item(id), TRUE);
             ASSERT_TRUE(WaitUntil([&] { return app.IsEnabled(id); }, 2000));
-            ASSERT_TRUE(DeliverCommand(app, way, id)) << Name(way) << " " << id << ": no answer";
+            ASSERT_TRUE(DeliverCommand(app, way, id)) << id << ": no answer";
             ASSERT_TRUE(Settle(app, s1.list));
-            EXPECT_TRUE(app.Answers()) << Name(way) << " " << id;
-            EXPECT_TRUE(app.Boxes().empty()) << Name(way) << " " << id;
+            EXPECT_TRUE(app.Answers()) << id;
+            EXPECT_TRUE(app.Boxes().empty()) << id;
             EnableWindow(app.Item(id), FALSE);
         }
     }
@@ -292,12 +293,12 @@ TEST(MirdunCommands, EveryCommandPostedOrSentInEveryStateKeepsTheRace) {
     }
     // Partir itself, sent and posted while both wait: each runs one pass of both workers.
     for (Delivery way : {Delivery::Posted, Delivery::Sent}) {
+        SCOPED_TRACE(Name(way));
         ASSERT_EQ(WaitingWorkers(app), 2u) << "the last pass has not ended";
         const Marks before = now();
         ASSERT_TRUE(DeliverCommand(app, way, kStart));
-        EXPECT_TRUE(WaitForPasses(app, before, 20000)) << Name(way) << ": no pass";
-        for (int i = 0; i < 2; ++i)
-            EXPECT_EQ(BarHistory(app, kLanes[i], before[i]), OnePass()) << Name(way) << ", lane " << i + 1;
+        EXPECT_TRUE(WaitForPasses(app, before, 20000)) << "no pass";
+        ExpectOnePassEach(app, before);
     }
     EXPECT_EQ(ThreadIds(app.Pid()).size(), threads);
     EXPECT_TRUE(app.Answers());

@@ -172,16 +172,16 @@ TEST(Keyboard, TabAndShiftTabWalkEachDialogInOrder) {
 TEST(Keyboard, AltAndEachMnemonicPressesItsButton) {
     {
         using namespace vorlam;
-        ReportFolder children;
-        DialogProcess app(ExePath(kName), kName, {children.Variable()});
-        ASSERT_TRUE(app.Dialog());
-        app.Activate();
         SetLastError(0);
         TerminateProcess(nullptr, 0);
         const DWORD terminateError = GetLastError();
         DWORD code;
         GetExitCodeProcess(nullptr, &code);
         const DWORD waitError = GetLastError();
+        ReportFolder children;
+        DialogProcess app(ExePath(kName), kName, {children.Variable()});
+        ASSERT_TRUE(app.Dialog());
+        app.Activate();
         // Before any create, Termina and Espera each show their own refusal.
         RealKeys({VK_MENU, 'T'});
         EXPECT_EQ(app.TakeBox(kTimeout.shows), FailureText(kTerminateFailed, terminateError));

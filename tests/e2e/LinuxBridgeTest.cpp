@@ -149,11 +149,13 @@ DWORD NewLinuxProcess(const std::string& name, const std::vector<DWORD>& before)
 
 // Mirdun started by the test, and the one Linux process it runs as.
 struct MirdunOnLinux {
+    MirdunOnLinux() : MirdunOnLinux(LinuxProcessesNamed("Mirdun.exe")) {}
+    explicit MirdunOnLinux(const std::vector<DWORD>& before)
+        : app(ExePath(mirdun::kName), mirdun::kName), pid(NewLinuxProcess("Mirdun.exe", before)) {}
     bool Started() const { return app.Dialog() && pid != 0; }
 
-    std::vector<DWORD> before = LinuxProcessesNamed("Mirdun.exe");
-    DialogProcess app{ExePath(mirdun::kName), mirdun::kName};
-    DWORD pid = NewLinuxProcess("Mirdun.exe", before);  // 0 when there is not exactly one
+    DialogProcess app;
+    DWORD pid;  // 0 when there is not exactly one
 };
 
 }  // namespace
@@ -162,8 +164,7 @@ TEST(Escalona, EachThreadOfMirdunIsAskedItsBasePriorityOnItsOwnTaskAndFollowsEve
     using namespace mirdun;
     MirdunOnLinux started;
     ASSERT_TRUE(started.Started()) << "dialog " << started.app.Dialog() << ", Linux process " << started.pid;
-    DialogProcess& app = started.app;
-    const DWORD pid = started.pid;
+    auto& [app, pid] = started;
     Bridge bridge;
     ASSERT_TRUE(bridge.Process().Started());
     // The dialog's thread asks HIGHEST for itself; the workers start at NORMAL.
@@ -302,8 +303,7 @@ TEST(VigiaLinux, EachThreadShowsItsOwnTasksSchedulingAndThatNothingIsApplied) {
     using namespace mirdun;
     MirdunOnLinux started;
     ASSERT_TRUE(started.Started()) << "dialog " << started.app.Dialog() << ", Linux process " << started.pid;
-    DialogProcess& app = started.app;
-    const DWORD pid = started.pid;
+    auto& [app, pid] = started;
     LiveView view({"--tsv", std::to_string(app.Pid())});
     // Thread names as the view gives them, and the names of their Linux tasks.
     const std::map<std::wstring, std::string> tasks = {

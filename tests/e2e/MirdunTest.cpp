@@ -45,12 +45,6 @@ protected:
     Marks Now() const { return BarMarks(*app); }
     bool WaitForPasses(const Marks& since) const { return mirdun::WaitForPasses(*app, since); }
 
-    // Expects each lane's bar to have taken exactly one pass's positions since the marks.
-    void ExpectOnePassEach(const Marks& since, const std::string& what) const {
-        for (int i = 0; i < 2; ++i)
-            EXPECT_EQ(BarHistory(*app, kLanes[i], since[i]), OnePass()) << what << ", lane " << i + 1;
-    }
-
     // The seams' variables the copy starts with.
     virtual Environment Seams() const { return {}; }
 
@@ -72,8 +66,7 @@ protected:
 // ---- resources ----------------------------------------------------------------------------
 
 TEST(MirdunTemplate, ControlsInTabOrder) {
-    ResourceFile file(ExePath(kName));
-    DialogTemplate t = ParseDialogTemplate(file.MainDialogBytes());
+    const DialogTemplate t = ParseDialogTemplate(ResourceFile(ExePath(kName)).MainDialogBytes());
     const DWORD child = WS_CHILD | WS_VISIBLE;
     const DWORD label = child | WS_GROUP | SS_LEFT;
     const DWORD bar = child | WS_BORDER;
@@ -176,7 +169,7 @@ TEST_F(Mirdun, EachPressRunsBothPassesFromEmptyToFull) {
         Marks before = Now();
         PressStart();
         EXPECT_TRUE(WaitForPasses(before)) << what;
-        ExpectOnePassEach(before, what);
+        ExpectOnePassEach(*app, before, what);
         EXPECT_TRUE(BothBarsAt(*app, kPassSteps)) << what;
     }
 }
@@ -190,13 +183,13 @@ TEST_F(MirdunHeld, PressDuringAPassNeitherStartsNorQueuesAnother) {
     ASSERT_TRUE(Settle(*app, kClassList)) << "the presses were not handled";
     hold.Release();
     ASSERT_TRUE(WaitForPasses(before));
-    ExpectOnePassEach(before, "a press restarted the running pass");
+    ExpectOnePassEach(*app, before, "a press restarted the running pass");
     // A remembered press would start the next pass, emptying the bars, at once.
     Marks after = Now();
     EXPECT_FALSE(WaitUntil([&] { return Now() != after; }, 1000)) << "a press was queued";
     PressStart();  // the workers still answer a press once they wait
     EXPECT_TRUE(WaitForPasses(after));
-    ExpectOnePassEach(after, "the press after the pass");
+    ExpectOnePassEach(*app, after, "the press after the pass");
 }
 
 // ---- priorities ---------------------------------------------------------------------------
@@ -254,7 +247,7 @@ TEST_F(MirdunHeld, LaneChoiceAppliesToTheRunningWorkerAtOnce) {
         << "the levels were read only after the pass";
     hold.Release();
     EXPECT_TRUE(WaitForPasses(before));
-    ExpectOnePassEach(before, "the pass whose levels changed");
+    ExpectOnePassEach(*app, before, "the pass whose levels changed");
 }
 
 TEST_F(Mirdun, NoSelectionChangesNothing) {

@@ -150,7 +150,7 @@ TEST(RapidClicking, MirdunStaysAnsweringWithBarsInRange) {
     Marks before = BarMarks(app);
     ASSERT_TRUE(app.Click(kStart));
     EXPECT_TRUE(WaitForPasses(app, before, 60000));
-    for (int i = 0; i < 2; ++i) EXPECT_EQ(BarHistory(app, kLanes[i], before[i]), OnePass()) << "lane " << i + 1;
+    ExpectOnePassEach(app, before);
 }
 
 TEST(RapidClicking, VorlamStaysAnsweringAndShowsOnlyItsOwnTexts) {

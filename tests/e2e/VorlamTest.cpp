@@ -57,8 +57,7 @@ protected:
 }  // namespace
 
 TEST(VorlamTemplate, ControlsInTabOrder) {
-    ResourceFile file(ExePath(kName));
-    DialogTemplate t = ParseDialogTemplate(file.MainDialogBytes());
+    const DialogTemplate t = ParseDialogTemplate(ResourceFile(ExePath(kName)).MainDialogBytes());
     const DWORD child = WS_CHILD | WS_VISIBLE;
     const DWORD button = child | WS_TABSTOP | BS_PUSHBUTTON;
     const std::vector<ExpectedItem> expected = {

@@ -7,14 +7,14 @@
 #include <cstdio>
 
 inline constexpr char kReportFolderVariable[] = "PROBE_DIR";
-inline constexpr char kFinishedReport[] = ".txt";
+inline constexpr char kUnfinishedReport[] = ".tmp", kFinishedReport[] = ".txt";
 
 inline void ReportCommandLine() {
     char folder[MAX_PATH];
     DWORD n = GetEnvironmentVariableA(kReportFolderVariable, folder, MAX_PATH);
     if (n == 0 || n >= MAX_PATH) return;
     char temp[MAX_PATH + 32], final[MAX_PATH + 32];
-    std::snprintf(temp, sizeof temp, "%s\\%lu.tmp", folder, GetCurrentProcessId());
+    std::snprintf(temp, sizeof temp, "%s\\%lu%s", folder, GetCurrentProcessId(), kUnfinishedReport);
     std::snprintf(final, sizeof final, "%s\\%lu%s", folder, GetCurrentProcessId(), kFinishedReport);
     HANDLE h = CreateFileA(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     if (h == INVALID_HANDLE_VALUE) return;

@@ -1,5 +1,7 @@
 #include "MirdunPage.h"
 
+#include <gtest/gtest.h>
+
 #include "Input.h"
 #include "ProcessThreads.h"
 #include "Programs.h"
@@ -58,6 +60,12 @@ bool PassesEnded(const DialogProcess& seamed, const Marks& since) {
 
 bool WaitForPasses(const DialogProcess& seamed, const Marks& since, DWORD timeoutMs) {
     return WaitUntil([&] { return PassesEnded(seamed, since); }, timeoutMs);
+}
+
+void ExpectOnePassEach(const DialogProcess& seamed, const Marks& since, const std::string& what) {
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(BarHistory(seamed, kLanes[i], since[i]), OnePass()) << what << (what.empty() ? "" : ", ") << "lane "
+                                                                        << i + 1;
 }
 
 size_t WaitingWorkers(const DialogProcess& app) {

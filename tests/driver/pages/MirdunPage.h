@@ -75,6 +75,8 @@ Marks BarMarks(const DialogProcess& seamed);
 // and both workers wait for the next press.
 bool PassesEnded(const DialogProcess& seamed, const Marks& since);
 bool WaitForPasses(const DialogProcess& seamed, const Marks& since, DWORD timeoutMs = kTimeout.pass);
+// Expects each lane's bar to have taken exactly one pass's positions since the marks.
+void ExpectOnePassEach(const DialogProcess& seamed, const Marks& since, const std::string& what = "");
 
 // ---- the workers ---------------------------------------------------------------------------
 
