@@ -110,7 +110,18 @@ DWORD ReportFolder::WaitForNewChild(std::set<DWORD>& seen, DWORD timeoutMs) cons
 }
 
 void ReportFolder::EndChildren() const {
-    for (const std::string& r : Reports()) EndProcess(ChildOf(r));
+    for (const std::string& report : Reports()) {
+        // The system gives a number out again once its process has ended, so a report's number
+        // may by now name another program: only a process created before its report was
+        // written is ended.
+        WIN32_FILE_ATTRIBUTE_DATA file;
+        if (!GetFileAttributesExA((Path() + "\\" + report).c_str(), GetFileExInfoStandard, &file)) continue;
+        OwnedHandle process = OpenProcessById(ChildOf(report), PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION);
+        FILETIME created, exited, kernel, user;
+        if (process && GetProcessTimes(process.Get(), &created, &exited, &kernel, &user) &&
+            CompareFileTime(&created, &file.ftLastWriteTime) <= 0)
+            TerminateProcess(process.Get(), 0);
+    }
 }
 
 void ReportFolder::Clear() const {

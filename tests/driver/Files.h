@@ -50,7 +50,8 @@ private:
 // The folder that the helper children (echo_cmdline, exit_after) report to, for one test, with
 // the variable that names it to them (tests/helpers/Report.h): a report is named after its
 // child's process id and holds the command line the child received. At the end the children
-// that reported and still run are ended, and the folder removed.
+// that reported and still run are ended (only they: the system gives an ended process's number
+// out again), and the folder removed.
 class ReportFolder {
 public:
     ReportFolder() = default;

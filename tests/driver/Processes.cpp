@@ -64,6 +64,16 @@ std::string EnvironmentBlock(const Environment& extra) {
 
 }  // namespace
 
+DWORD StartWithOneRetry(const std::wstring& path, const std::function<DWORD()>& start) {
+    DWORD error = start();
+    if (error == ERROR_INTERNAL_ERROR) {
+        std::fwprintf(stderr, L"launch: Wine could not start %ls (error %lu); starting it once more\n", path.c_str(),
+                      error);
+        error = start();
+    }
+    return error;
+}
+
 ChildProcess Launch(const std::wstring& path, const Environment& extra, const LaunchOptions& options) {
     ChildProcess child;
     std::string block = EnvironmentBlock(extra);
@@ -79,10 +89,14 @@ ChildProcess Launch(const std::wstring& path, const Environment& extra, const La
         startup.hStdError = options.errors;
     }
     DWORD flags = CREATE_SUSPENDED | (piped ? CREATE_NO_WINDOW : 0);
-    if (!CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, piped, flags, block.data(), nullptr,
-                        &startup, &child.info_)) {
+    const DWORD error = StartWithOneRetry(path, [&]() -> DWORD {
+        return CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, piped, flags, block.data(), nullptr,
+                              &startup, &child.info_)
+                   ? 0
+                   : GetLastError();
+    });
+    if (error) {
         // Said here, where the error is known: the test then only sees a program that is missing.
-        const DWORD error = GetLastError();
         std::fwprintf(stderr, L"launch: %ls was not started, error %lu\n", path.c_str(), error);
         child.info_ = {};
         return child;

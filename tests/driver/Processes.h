@@ -3,6 +3,7 @@
 // pipes that children write to (what the system says of their threads: ProcessThreads.h).
 #include <windows.h>
 
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -114,7 +115,13 @@ private:
 };
 
 // Starts the executable at `path` with the options' arguments; Started() is false when the system refused.
+// A start that Wine itself refuses (ERROR_INTERNAL_ERROR: on a loaded machine a new Wine process
+// has died before it ran) is tried once more, with a line on the error stream that says so.
 ChildProcess Launch(const std::wstring& path, const Environment& extra = {}, const LaunchOptions& options = {});
+
+// Launch's retry: `start` makes one attempt and gives 0, or the system's error; the error of the
+// last attempt is returned.
+DWORD StartWithOneRetry(const std::wstring& path, const std::function<DWORD()>& start);
 
 // Reads the pipes into their texts until the child has ended and they are empty, or the time is
 // up; false when the child did not end in time. The pipes' end is not waited for: a process that

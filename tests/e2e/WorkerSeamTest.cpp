@@ -137,10 +137,14 @@ TEST(TerminateInAnyState, AWorkerEndedFromOutsideIsTerminatedWithoutABox) {
     DWORD worker = 0;
     for (DWORD id : after)
         if (std::find(before.begin(), before.end(), id) == before.end()) worker = id;
+    // Ended from outside where it holds no lock: under Wine a thread ended during its start-up
+    // freezes the program or ends it, so it first counts, then is stopped at its safe point.
+    ASSERT_TRUE(WaitUntil([&] { return EntryCount(app, kSlot1) >= 1; }, 5000));
+    ASSERT_TRUE(app.ClickAndWait(kSlot1.suspend));
     HANDLE thread = OpenThread(THREAD_TERMINATE | SYNCHRONIZE, FALSE, worker);
     ASSERT_TRUE(thread);
     ASSERT_TRUE(TerminateThread(thread, 9));
-    WaitForSingleObject(thread, kTimeout.exit);
+    EXPECT_EQ(WaitForSingleObject(thread, kTimeout.exit), WAIT_OBJECT_0);
     CloseHandle(thread);
     ASSERT_TRUE(app.ClickAndWait(kSlot1.terminate));
     EXPECT_EQ(app.WaitForBox(500), nullptr);
