@@ -269,25 +269,26 @@ TEST(MirdunCommands, EveryCommandPostedOrSentInEveryStateKeepsTheRace) {
             for (Delivery way : {Delivery::Posted, Delivery::Sent}) {
                 std::string where = std::string(Name(way)) + " " + std::to_string(c.id) + "/" +
                                     std::to_string(c.code) + (racing ? " racing" : " waiting");
+                SCOPED_TRACE(where);
                 const Marks before = now();
                 if (racing) {
                     ASSERT_TRUE(app.ClickAndWait(kStart));
                     // Both bars emptied: the pass has begun in each lane.
-                    ASSERT_TRUE(WaitUntil([&] { return now()[0] > before[0] && now()[1] > before[1]; }, kTimeout.shows)) << where;
+                    ASSERT_TRUE(WaitUntil([&] { return now()[0] > before[0] && now()[1] > before[1]; }, kTimeout.shows));
                 }
-                ASSERT_TRUE(DeliverCommand(app, way, c.id, c.code)) << where;
-                ASSERT_TRUE(Settle(app, kClassList)) << where;
-                EXPECT_TRUE(app.Boxes().empty()) << where;
-                EXPECT_EQ(ThreadIds(app.Pid()).size(), threads) << where;
-                for (int i = 0; i < 3; ++i) EXPECT_EQ(app.ComboSelection(lists[i]), selections[i]) << where;
+                ASSERT_TRUE(DeliverCommand(app, way, c.id, c.code));
+                ASSERT_TRUE(Settle(app, kClassList));
+                EXPECT_TRUE(app.Boxes().empty());
+                EXPECT_EQ(ThreadIds(app.Pid()).size(), threads);
+                for (int i = 0; i < 3; ++i) EXPECT_EQ(app.ComboSelection(lists[i]), selections[i]);
                 if (!racing) {
-                    EXPECT_EQ(now(), before) << where << ": a pass ran";
+                    EXPECT_EQ(now(), before) << "a pass ran";
                     continue;
                 }
                 // Whatever ran, both passes end, and nothing starts another.
-                ASSERT_TRUE(WaitForPasses(app, before, 20000)) << where;
+                ASSERT_TRUE(WaitForPasses(app, before, 20000));
                 Sleep(300);
-                EXPECT_EQ(now(), (Marks{before[0] + pass, before[1] + pass})) << where << ": a pass was queued";
+                EXPECT_EQ(now(), (Marks{before[0] + pass, before[1] + pass})) << "a pass was queued";
             }
         }
     }
