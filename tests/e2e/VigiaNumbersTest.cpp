@@ -8,8 +8,6 @@
 #include <string>
 
 #include "Driver.h"
-#include "LiveView.h"
-#include "ProcessThreads.h"
 
 namespace {
 
@@ -198,22 +196,16 @@ TEST(VigiaNumbers, AWatchedProgramThatEndsShowsItsExitCode) {
 // Each child of Vorlam lives 300 ms, one after the other: the view lists every one of them.
 TEST(VigiaNumbers, ChildrenThatLiveAFractionOfASecondAreSeen) {
     using namespace vorlam;
-    ScratchFolder probe;
-    DialogProcess app(ExePath(kName), kName, {{"PROBE_DIR", probe.Path()}});
+    ReportFolder reports;
+    DialogProcess app(ExePath(kName), kName, {reports.Variable()});
     ASSERT_TRUE(app.Dialog());
     LiveView view({Number(app.Pid())});
     ASSERT_NE(view.WaitForTable([](const std::wstring& t) { return t.find(W("sem processos filhos")) != std::wstring::npos; }), L"");
     std::set<DWORD> children;
     for (int i = 0; i < 6; ++i) {
-        Ask(app.Item(kCommandLine), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
-        ASSERT_TRUE(app.Type(kCommandLine, ExePath("exit_after") + " 300 0") && app.Click(kCreate));
-        DWORD child = 0;
-        ASSERT_TRUE(WaitUntil([&] {
-            for (const std::string& f : probe.Files())
-                if (f.size() > 4 && f.substr(f.size() - 4) == ".txt" && !children.contains(PidOfReport(f))) child = PidOfReport(f);
-            return child != 0;
-        }, 10000)) << "child " << i << " did not start";
-        children.insert(child);
+        ASSERT_TRUE(Create(app, ExePath("exit_after") + " 300 0"));
+        DWORD child = reports.WaitForNewChild(children);
+        ASSERT_NE(child, 0u) << "child " << i << " did not start";
         HANDLE h = OpenProcess(SYNCHRONIZE, FALSE, child);
         if (h) {
             WaitForSingleObject(h, 10000);

@@ -9,15 +9,15 @@
 
 TEST(ReportedChildren, OnlyTheChildThatWroteTheReportIsEnded) {
     const std::wstring helper = FromSystemCodePage(ExePath("exit_after"));
-    ScratchFolder probe;
-    ChildProcess child = Launch(helper, {{"PROBE_DIR", probe.Path()}}, LaunchOptions().WithArguments(L"60000 0"));
-    ASSERT_TRUE(WaitUntil([&] { return probe.Files().size() == 1; }, 10000));
+    ReportFolder reports;
+    ChildProcess child = Launch(helper, {reports.Variable()}, LaunchOptions().WithArguments(L"60000 0"));
+    ASSERT_EQ(reports.WaitFor(1).size(), 1u);
 
     // A program that took the number of a child that ended after its report: here one started
     // after a report dated back to before it.
     ChildProcess other = Launch(helper, {}, LaunchOptions().WithArguments(L"60000 0"));
     ASSERT_TRUE(other.Started());
-    ScratchFolder taken;
+    ReportFolder taken;
     const std::string report = taken.Path() + "\\" + std::to_string(other.Pid()) + ".txt";
     std::ofstream(report) << "an ended child";
     HANDLE file = CreateFileA(report.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -30,8 +30,8 @@ TEST(ReportedChildren, OnlyTheChildThatWroteTheReportIsEnded) {
     ASSERT_TRUE(SetFileTime(file, nullptr, nullptr, &written));
     CloseHandle(file);
 
-    EndReportedChildren(taken);
-    EndReportedChildren(probe);
-    EXPECT_TRUE(child.WaitForExit(5000)) << "the child that reported runs on";
+    taken.EndChildren();
+    reports.EndChildren();
+    EXPECT_TRUE(child.WaitForExit(kTimeout.exit)) << "the child that reported runs on";
     EXPECT_FALSE(other.WaitForExit(500)) << "the program holding an ended child's number was ended";
 }
