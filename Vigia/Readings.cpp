@@ -94,7 +94,11 @@ ULONGLONG ReadThreadCreated(HANDLE thread) {
 }
 
 bool ReadDescription(HANDLE thread, std::wstring* description) {
-    static const auto get = Lookup<GetThreadDescriptionFunction>(L"kernel32.dll", "GetThreadDescription");
+    // Windows 10 1607 exports the call from kernelbase.dll only; later versions from kernel32.dll too.
+    static const auto get = [] {
+        auto found = Lookup<GetThreadDescriptionFunction>(L"kernel32.dll", "GetThreadDescription");
+        return found ? found : Lookup<GetThreadDescriptionFunction>(L"kernelbase.dll", "GetThreadDescription");
+    }();
     PWSTR text = nullptr;
     if (!get || FAILED(get(thread, &text)) || !text) return false;
     *description = text;

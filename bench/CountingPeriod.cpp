@@ -15,7 +15,7 @@ namespace {
 // Mean spacing of each list's entries over `ticks` ticks.
 std::vector<double> MeanTicks(const std::string& exe, int ticks) {
     std::vector<double> means;
-    DialogProcess app(ExePath(exe), "Bexund");
+    DialogProcess app(ExePath(exe), bexund::kName);
     if (!app.Dialog()) return means;
     app.ClickAndWait(bexund::kSlots[0].create);
     app.ClickAndWait(bexund::kSlots[1].create);
@@ -43,7 +43,7 @@ std::vector<double> MeanTicks(const std::string& exe, int ticks) {
 void CountingPeriod(const FigureRun& run) {
     int ticks = run.Repetitions();
     std::vector<double> bare = MeanTicks("BareBexundCounting", ticks);
-    std::vector<double> ours = MeanTicks("Bexund", ticks);
+    std::vector<double> ours = MeanTicks(bexund::kName, ticks);
     if (bare.size() < 2 || ours.size() < 2) return;
     for (int i = 0; i < 2; ++i) {
         std::string slot = std::string("Bexund slot ") + std::to_string(i + 1);

@@ -62,6 +62,3 @@ private:
     const Figure& figure_;
     const BenchOptions& options_;
 };
-
-// The programs that every figure measures, in the table's order.
-constexpr const char* kPrograms[] = {"Vorlam", "Bexund", "Mirdun"};

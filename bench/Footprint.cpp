@@ -27,7 +27,7 @@ long PrivateKilobytesOf(const std::string& exe, const std::string& title) {
 
 void Imports(const FigureRun& run) {
     const char* systemDlls[] = {"kernel32.dll", "user32.dll", "gdi32.dll", "comctl32.dll", "msvcrt.dll", "advapi32.dll"};
-    for (const char* name : kPrograms) {
+    for (const char* name : kProgramNames) {
         std::vector<std::string> imports = ImportedDlls(ExePath(name));
         bool systemOnly = !imports.empty();
         std::string list;
@@ -44,15 +44,15 @@ void Imports(const FigureRun& run) {
 }
 
 void PrivateMemory(const FigureRun& run) {
-    for (const char* name : kPrograms) {
+    for (const char* name : kProgramNames) {
         long baseKb = PrivateKilobytesOf(std::string("Bare") + name, name);
         long kb = PrivateKilobytesOf(name, name);
         double ratio = baseKb ? double(kb) / baseKb : 0;
         run.Row(name, Cell("%.0f KiB", double(kb)), Cell("%.0f KiB", double(baseKb)), Cell("%.3f x", ratio), ratio);
     }
     // Where Mirdun's extra goes: the bare dialog with two bare race threads on its bars.
-    long threadsKb = PrivateKilobytesOf("BareMirdunThreads", "Mirdun");
-    long kb = PrivateKilobytesOf("Mirdun", "Mirdun");
+    long threadsKb = PrivateKilobytesOf("BareMirdunThreads", mirdun::kName);
+    long kb = PrivateKilobytesOf(mirdun::kName, mirdun::kName);
     double ratio = threadsKb ? double(kb) / threadsKb : 0;
     run.Row("Mirdun vs threads", Cell("%.0f KiB", double(kb)), Cell("%.0f KiB, 2 threads", double(threadsKb)),
             Cell("%.3f x", ratio), ratio);

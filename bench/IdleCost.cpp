@@ -16,7 +16,7 @@ void IdleCost(const FigureRun& run) {
         std::unique_ptr<DialogProcess> app;
         int pid = 0;
         double before = 0;
-    } subjects[] = {{"BareVorlam", {}}, {"Vorlam", {}}, {"Bexund", {}}, {"Mirdun", {}}};
+    } subjects[] = {{"BareVorlam", {}}, {vorlam::kName, {}}, {bexund::kName, {}}, {mirdun::kName, {}}};
     for (auto& s : subjects) {
         std::string title = s.name;
         if (title.rfind("Bare", 0) == 0) title = title.substr(4);
@@ -38,7 +38,7 @@ void IdleCost(const FigureRun& run) {
     for (auto& s : subjects) {
         if (s.pid == 0 || s.name == std::string("BareVorlam")) continue;
         double used = CpuMilliseconds(s.pid) - s.before;
-        run.Row(std::string(s.name) + (s.name == std::string("Bexund") ? " (suspended)" : ""), Cell("%.2f ms", used),
+        run.Row(std::string(s.name) + (s.name == std::string(bexund::kName) ? " (suspended)" : ""), Cell("%.2f ms", used),
                 Cell("%.2f ms", base), Cell("%.2f ms", used), used);
     }
 }

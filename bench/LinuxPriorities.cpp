@@ -89,7 +89,7 @@ struct Lanes {
 Lanes FindLanes() {
     Lanes lanes;
     WaitUntil([&] {
-        lanes.pid = LinuxPidOf(ExePath("Mirdun"));
+        lanes.pid = LinuxPidOf(ExePath(mirdun::kName));
         for (int i = 0; i < 2; ++i)
             lanes.tid[i] = lanes.pid ? LinuxTaskNamed(lanes.pid, "Thread" + std::to_string(i + 1)) : 0;
         return lanes.tid[0] && lanes.tid[1];
@@ -119,7 +119,7 @@ struct OrderCase {
 // On a fresh Mirdun on one processor: the other lane's steps at the first look that shows the
 // `first` lane full; -1 when the race could not be run.
 double OtherWhenFull(const OrderCase& c) {
-    DialogProcess mirdun(ExePath("Mirdun"), "Mirdun");
+    DialogProcess mirdun(ExePath(mirdun::kName), mirdun::kName);
     if (!mirdun.Dialog()) return -1;
     SetProcessAffinityMask(mirdun.Process(), OneProcessor());
     Lanes lanes = FindLanes();
@@ -146,7 +146,7 @@ double OtherWhenFull(const OrderCase& c) {
 // Mirduns, and the worst of them (the most, or with `least`, the fewest) against the target.
 void OrderRows(const FigureRun& run, const std::vector<OrderCase>& cases, bool least) {
     // An idle Vorlam keeps the bridge running from one fresh Mirdun to the next.
-    DialogProcess keeper(ExePath("Vorlam"), "Vorlam");
+    DialogProcess keeper(ExePath(vorlam::kName), vorlam::kName);
     if (!keeper.Dialog() || !BridgeApplies(run)) return;
     for (const OrderCase& c : cases) {
         std::vector<double> steps;
@@ -190,7 +190,7 @@ void RaceOrderChanged(const FigureRun& run) {
 // first look at the task's stat that shows its new priority.
 void PriorityDelay(const FigureRun& run) {
     {
-        DialogProcess mirdun(ExePath("Mirdun"), "Mirdun");
+        DialogProcess mirdun(ExePath(mirdun::kName), mirdun::kName);
         if (!mirdun.Dialog() || !BridgeApplies(run)) return;
         Lanes lanes = FindLanes();
         if (!lanes.tid[1] || !BothApplied(lanes, mirdun::kNormal, mirdun::kNormal, 10000)) return;
@@ -216,7 +216,7 @@ void PriorityDelay(const FigureRun& run) {
 // Escalona's and the applier's processor time while they watch an idle Mirdun.
 void BridgeProcessorTime(const FigureRun& run) {
     {
-        DialogProcess mirdun(ExePath("Mirdun"), "Mirdun");
+        DialogProcess mirdun(ExePath(mirdun::kName), mirdun::kName);
         if (!mirdun.Dialog() || !BridgeApplies(run)) return;
         Lanes lanes = FindLanes();
         if (!lanes.tid[1] || !BothApplied(lanes, mirdun::kNormal, mirdun::kNormal, 10000)) return;
@@ -237,7 +237,7 @@ void BridgeProcessorTime(const FigureRun& run) {
 // passes once the bridge has given its threads their priorities.
 void RaceWithBridge(const FigureRun& run) {
     {
-        DialogProcess mirdun(ExePath("Mirdun"), "Mirdun");
+        DialogProcess mirdun(ExePath(mirdun::kName), mirdun::kName);
         if (!mirdun.Dialog()) return;
         Lanes lanes = FindLanes();
         if (!lanes.tid[1]) return;

@@ -1,13 +1,14 @@
 // Figure 8: the size of each release executable, for every architecture built.
 #include <string>
 
+#include "Driver.h"
 #include "ExecutableFile.h"
 #include "Figures.h"
 #include "Table.h"
 
 void ReleaseFileSize(const FigureRun& run) {
     for (const auto& [architecture, folder] : run.Options().releaseBuilds)
-        for (const char* name : kPrograms) {
+        for (const char* name : kProgramNames) {
             long long bytes = FileBytes(folder + "\\" + name + ".exe");
             std::string subject = std::string(name) + ", " + architecture;
             if (bytes < 0)

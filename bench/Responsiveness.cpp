@@ -28,7 +28,7 @@ std::vector<double> RoundTrips(HWND dialog, int count) {
 void Responsiveness(const FigureRun& run) {
     int samples = run.Repetitions();
     {
-        DialogProcess app(ExePath("Mirdun"), "Mirdun");
+        DialogProcess app(ExePath(mirdun::kName), mirdun::kName);
         if (app.Dialog()) {
             std::vector<double> idle = RoundTrips(app.Dialog(), samples);
             std::vector<double> loaded;
@@ -42,7 +42,7 @@ void Responsiveness(const FigureRun& run) {
                     Cell("%.2f ms", p99), p99);
         }
     }
-    DialogProcess app(ExePath("Bexund"), "Bexund");
+    DialogProcess app(ExePath(bexund::kName), bexund::kName);
     if (!app.Dialog()) return;
     std::vector<double> idle = RoundTrips(app.Dialog(), samples);
     app.ClickAndWait(bexund::kSlots[0].create);

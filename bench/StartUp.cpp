@@ -46,7 +46,7 @@ double StartUpMs(const std::string& exe, const char* title) {
 }  // namespace
 
 void StartUp(const FigureRun& run) {
-    for (const char* name : kPrograms) {
+    for (const char* name : kProgramNames) {
         std::vector<double> v, base;
         for (int i = 0; i < run.Repetitions(); ++i) {  // interleaved, so that drift hits both alike
             v.push_back(StartUpMs(name, name));

@@ -15,8 +15,8 @@
 #include "Table.h"
 
 void ViewProcessorTime(const FigureRun& run) {
-    DialogProcess vorlam(ExePath("Vorlam"), "Vorlam"), bexund(ExePath("Bexund"), "Bexund");
-    DialogProcess mirdun(ExePath("Mirdun"), "Mirdun");
+    DialogProcess vorlam(ExePath(vorlam::kName), vorlam::kName), bexund(ExePath(bexund::kName), bexund::kName);
+    DialogProcess mirdun(ExePath(mirdun::kName), mirdun::kName);
     if (!vorlam.Dialog() || !bexund.Dialog() || !mirdun.Dialog()) return;
     bexund.ClickAndWait(bexund::kSlots[0].create);
     bexund.ClickAndWait(bexund::kSlots[1].create);
@@ -49,7 +49,7 @@ void ViewProcessorTime(const FigureRun& run) {
 // Each pair of passes has one unwatched and one watched, in turns first, so that a drift of the
 // machine or an order effect hits both sides alike; the figure is the median of the pairs' ratios.
 void RaceWithView(const FigureRun& run) {
-    DialogProcess mirdun(ExePath("Mirdun"), "Mirdun");
+    DialogProcess mirdun(ExePath(mirdun::kName), mirdun::kName);
     if (!mirdun.Dialog()) return;
     double expected = MirdunPassMs(mirdun, 0);  // a first pass, to know when to look closely
     std::vector<double> alone, watched, ratios;

@@ -29,7 +29,7 @@ void WaitDetection(const FigureRun& run) {
     std::vector<double> v;
     for (int i = 0; i < run.Repetitions(); ++i) {
         ScratchFolder probe;
-        DialogProcess app(ExePath("Vorlam"), "Vorlam", {{"PROBE_DIR", probe.Path()}});
+        DialogProcess app(ExePath(vorlam::kName), vorlam::kName, {{"PROBE_DIR", probe.Path()}});
         if (!app.Dialog()) continue;
         app.Type(vorlam::kCommandLine, ExePath("exit_after") + " 400 0");
         app.Click(vorlam::kCreate);
@@ -54,5 +54,5 @@ void WaitDetection(const FigureRun& run) {
         if (shown > 0 && watch.ended > 0) v.push_back(shown - watch.ended);
     }
     Stats s = Summary(v);
-    run.Row("Vorlam", Milliseconds(s), "child's end", Milliseconds(s), s.median);
+    run.Row(vorlam::kName, Milliseconds(s), "child's end", Milliseconds(s), s.median);
 }

@@ -8,7 +8,7 @@ if(failed)
   message(FATAL_ERROR "${MARKDOWN} could not convert ${IN}")
 endif()
 # The page's title is its first heading.
-file(STRINGS ${IN} heading REGEX "^# " LIMIT_COUNT 1)
+file(STRINGS ${IN} heading REGEX "^# " LIMIT_COUNT 1 ENCODING UTF-8)
 if(heading)
   string(REGEX REPLACE "^# " "" TITLE "${heading}")
 endif()

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""pack-release.py FOLDER DATE ARCHIVE: writes ARCHIVE, a zip of the files under FOLDER inside a
-top folder of the same name, and a SHA256SUMS of them (as `sha256sum --check` reads it).
+"""pack-release.py DATE ARCHIVE FOLDER...: writes ARCHIVE, a zip of the files under the FOLDERs
+(as one tree: no file may be in two) inside a top folder named as the archive, and a SHA256SUMS
+of them (as `sha256sum --check` reads it).
 
 The same files give the same bytes: the entries come in name order, each dated DATE (seconds
 since 1970, UTC), with no owner, no access or change time and only the executable bit of the
@@ -15,14 +16,18 @@ import zipfile
 EARLIEST_ZIP_DATE = 315532800  # 1980-01-01, the first day a zip entry can carry
 
 
-def main(folder, date, archive):
-    top = os.path.basename(os.path.normpath(folder))
+def main(date, archive, *folders):
+    top = os.path.basename(archive).removesuffix(".zip")
     files = {}
-    for root, _, names in os.walk(folder):
-        for name in names:
-            path = os.path.join(root, name)
-            with open(path, "rb") as f:
-                files[os.path.relpath(path, folder).replace(os.sep, "/")] = (f.read(), os.stat(path).st_mode & 0o111 != 0)
+    for folder in folders:
+        for root, _, names in os.walk(folder):
+            for name in names:
+                path = os.path.join(root, name)
+                relative = os.path.relpath(path, folder).replace(os.sep, "/")
+                if relative in files:
+                    sys.exit(f"{relative} is in two of the archive's folders")
+                with open(path, "rb") as f:
+                    files[relative] = (f.read(), os.stat(path).st_mode & 0o111 != 0)
     sums = "".join(f"{hashlib.sha256(data).hexdigest()}  {name}\n" for name, (data, _) in sorted(files.items()))
     files["SHA256SUMS"] = (sums.encode(), False)
     when = time.gmtime(max(int(date), EARLIEST_ZIP_DATE))[:6]

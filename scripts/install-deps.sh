@@ -13,6 +13,7 @@ groups=(
   "Wine with its 32-bit and 64-bit parts|wine wine32:i386 wine64 fonts-wine libfreetype6:i386"
   "the headless display, its screenshots, and a window manager for the tests of ./run|xvfb xauth x11-utils imagemagick openbox"
   "the test framework's sources, the page converter and the archive writer|googletest cmark-gfm python3"
+  "the worksheet's and the key's PDF forms|weasyprint"
   "the locale data|locales"
   "the native build of the Linux priority applier, and setcap to grant it CAP_SYS_NICE|gcc libc6-dev libcap2-bin"
   "the race's chart (scripts/race-chart.sh)|gnuplot-nox"

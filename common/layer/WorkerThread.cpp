@@ -1,5 +1,7 @@
 #include "WorkerThread.h"
 
+#include <initializer_list>
+
 WorkerFaultCheck g_workerFaults = nullptr;
 WorkerStepHook g_workerSteps = nullptr;
 
@@ -103,8 +105,10 @@ WorkerThread* StartWorkerThread(WorkerProc proc, void* parameter, int priority, 
 }
 
 void NameWorker(WorkerThread* worker, const wchar_t* name) {
-    if (!g_setDescription) {
-        HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+    // Windows 10 1607 exports the call from kernelbase.dll only; later versions from kernel32.dll too.
+    for (const wchar_t* module : {L"kernel32.dll", L"kernelbase.dll"}) {
+        if (g_setDescription) break;
+        HMODULE kernel = GetModuleHandleW(module);
         g_setDescription = kernel ? reinterpret_cast<SetDescription>(
                                         reinterpret_cast<void (*)()>(GetProcAddress(kernel, "SetThreadDescription")))
                                   : nullptr;

@@ -13,6 +13,15 @@ Application::~Application() {
     if (current_ == this) current_ = nullptr;
 }
 
+const CommandTable* Application::GetCommandTable() const {
+    static constexpr CommandRow rows[] = {
+        CommandRowFor<&Application::OnHelp>(WM_COMMAND, 0, kHelpCommand, kHelpCommand),
+        kEndOfTable,
+    };
+    static constexpr CommandTable table{nullptr, rows};
+    return &table;
+}
+
 int Application::Run(HINSTANCE instance) {
     instance_ = instance;
     wchar_t path[MAX_PATH] = L"";

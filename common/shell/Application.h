@@ -25,6 +25,9 @@ public:
 
     // The help command: the programs have no help content, so it shows nothing.
     void OnHelp() {}
+    // The application's own commands: the help command, for the main window's commands that its
+    // own table leaves.
+    const CommandTable* GetCommandTable() const override;
 
     int Run(HINSTANCE instance);
 

@@ -2,13 +2,9 @@
 // The programs' application behaviour: run the main dialog modally, then end.
 #include "Application.h"
 
-const CommandTable* DialogAppCommandTable();
-
 template <class Dialog>
 class DialogApp : public Application {
 public:
-    const CommandTable* GetCommandTable() const override { return DialogAppCommandTable(); }
-
     bool InitInstance() override {
         UseThreeDLook(*this);
         Dialog dialog(nullptr);

@@ -3,6 +3,8 @@
 // system menu's Close.
 #include <windows.h>
 
+#include <ostream>
+
 #include "DialogProcess.h"
 
 enum class CloseKey { Escape, AltF4, Enter, CloseCommand };
@@ -18,6 +20,9 @@ inline constexpr CloseWay kCloseWays[] = {
     {"Enter", CloseKey::Enter},
     {"Close command", CloseKey::CloseCommand},
 };
+
+// A way's name, as a test parameter's value prints.
+inline void PrintTo(const CloseWay& way, std::ostream* os) { *os << way.name; }
 
 // Closes the dialog that way; a key goes to `focus` (the Close command needs none).
 void CloseDialog(DialogProcess& app, const CloseWay& way, HWND focus);

@@ -28,7 +28,7 @@ DialogProcess::DialogProcess(const std::string& exe, const std::string& title, c
 DialogProcess::DialogProcess(const std::wstring& path, const std::string& title, const Environment& extra,
                              const LaunchOptions& options, DialogWait wait)
     : process_(Launch(path, extra, options)), title_(From1252(title)) {
-    if (Started() && !options.suspended && wait == DialogWait::UntilShown) WaitForDialog(kDialogMs);
+    if (Started() && wait == DialogWait::UntilShown) WaitForDialog(kDialogMs);
 }
 
 bool DialogProcess::Answers(DWORD timeoutMs) const {
@@ -154,7 +154,7 @@ void DialogProcess::Activate() {
 
 void DialogProcess::FocusOn(HWND control) {
     DWORD_PTR result = 0;
-    SendMessageTimeoutW(dialog_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control), TRUE, SMTO_NORMAL, 5000, &result);
+    SendMessageTimeoutW(dialog_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control), TRUE, SMTO_NORMAL, kTimeout.answer, &result);
 }
 
 void DialogProcess::PressKey(WORD vk, HWND target) { PostKey(target ? target : FocusWindow(), vk); }
@@ -191,7 +191,7 @@ std::vector<int> DialogProcess::BoxButtons(HWND box) const {
 
 void DialogProcess::PressOk(HWND box) {
     PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, IDOK)));
-    WaitUntil([&] { return !IsWindow(box); }, 5000);
+    WaitUntil([&] { return !IsWindow(box); }, kTimeout.shows);
 }
 
 std::wstring DialogProcess::TakeBox(DWORD timeoutMs) {
@@ -200,4 +200,10 @@ std::wstring DialogProcess::TakeBox(DWORD timeoutMs) {
     std::wstring text = BoxText(box);
     PressOk(box);
     return text;
+}
+
+int DialogProcess::FocusedControl() const {
+    for (HWND h = FocusOrNull(); h; h = GetParent(h))
+        if (GetParent(h) == dialog_) return GetDlgCtrlID(h);
+    return 0;
 }

@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "Processes.h"
+#include "Wait.h"
 
 enum class DialogWait { UntilShown, No };
 
 class DialogProcess {
 public:
     // Starts the program (a file name in the build folder, or a full path) and, unless told not
-    // to or held at its start, waits until its main dialog titled `title` (Windows-1252) shows.
+    // to, waits until its main dialog titled `title` (Windows-1252) shows.
     // Dialog() is null when none showed.
     DialogProcess(const std::string& exe, const std::string& title, const Environment& extra = {},
                   const LaunchOptions& options = {}, DialogWait wait = DialogWait::UntilShown);
@@ -26,11 +27,10 @@ public:
     DWORD Pid() const { return process_.Pid(); }
     HANDLE Process() const { return process_.Handle(); }
     bool Running() const { return process_.Running(); }
-    void Resume() const { process_.Resume(); }
     // Whether the process ended within the time; its exit code goes to *code.
     bool WaitForExit(DWORD timeoutMs, DWORD* code = nullptr) const { return process_.WaitForExit(timeoutMs, code); }
     // Whether the dialog's thread answers a message within the time.
-    bool Answers(DWORD timeoutMs = 5000) const;
+    bool Answers(DWORD timeoutMs = kTimeout.answer) const;
 
     // ---- the main dialog and its controls ----
     HWND Dialog() const { return dialog_; }
@@ -63,6 +63,9 @@ public:
     HWND FocusWindow() const;
     // The window that has the input focus in the program, null when none has.
     HWND FocusOrNull() const;
+    // The dialog's control that holds the focus, or that holds the focused window (a drop-down
+    // list's field); 0 when no control of the dialog has it.
+    int FocusedControl() const;
     // Makes the dialog the active window, and returns once its thread has taken the activation.
     void Activate();
     // Puts the dialog's focus on the control, as a click on it or Tab would (a key then acts

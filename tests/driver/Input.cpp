@@ -85,6 +85,6 @@ void ChooseWithKeys(HWND dialog, int listId, int index) {
         int current = selection();
         if (current == index) return;
         PostKey(list, current < index ? VK_DOWN : VK_UP);
-        if (!WaitUntil([&] { return selection() != current; }, 5000, 2)) return;
+        if (!WaitUntil([&] { return selection() != current; }, kTimeout.shows, 2)) return;
     }
 }

@@ -48,7 +48,7 @@ LiveView::LiveView(const std::vector<std::string>& arguments)
 LiveView::~LiveView() {
     view_.End();  // the reader stops once the view has ended
     if (reader_) {
-        WaitForSingleObject(reader_, 5000);
+        WaitForSingleObject(reader_, kTimeout.exit);
         CloseHandle(reader_);
     }
     DeleteCriticalSection(&lock_);

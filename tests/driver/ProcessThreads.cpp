@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "Driver.h"
+#include "Processes.h"
 
 namespace {
 
@@ -45,6 +45,59 @@ std::vector<HandleEntry> HandleTable() {
 }
 
 }  // namespace
+
+std::vector<DWORD> ThreadIds(DWORD pid) {
+    std::vector<DWORD> ids;
+    OwnedHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
+    if (!snapshot) return ids;
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Thread32First(snapshot.Get(), &entry); more; more = Thread32Next(snapshot.Get(), &entry))
+        if (entry.th32OwnerProcessID == pid) ids.push_back(entry.th32ThreadID);
+    return ids;
+}
+
+size_t WaitForThreadCount(DWORD pid, size_t count, DWORD timeoutMs) {
+    size_t now = 0;
+    WaitUntil([&] { return (now = ThreadIds(pid).size()) == count; }, timeoutMs);
+    return now;
+}
+
+std::vector<DWORD> NewThreads(const std::vector<DWORD>& before, const std::vector<DWORD>& after) {
+    std::vector<DWORD> added;
+    for (DWORD id : after)
+        if (std::find(before.begin(), before.end(), id) == before.end()) added.push_back(id);
+    return added;
+}
+
+long SuspendCount(DWORD threadId) {
+    // ThreadSuspendCount, which Windows 8.1 and Wine answer.
+    constexpr int kThreadSuspendCount = 35;
+    using Query = LONG(WINAPI*)(HANDLE, int, void*, ULONG, ULONG*);
+    static const auto query = reinterpret_cast<Query>(
+        reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQueryInformationThread")));
+    OwnedHandle thread(OpenThread(THREAD_QUERY_INFORMATION, FALSE, threadId));
+    ULONG count = 0;
+    if (!query || !thread || query(thread.Get(), kThreadSuspendCount, &count, sizeof count, nullptr) != 0) return -1;
+    return static_cast<long>(count);
+}
+
+DWORD PriorityClassOf(DWORD pid) {
+    OwnedHandle process = OpenProcessById(pid, PROCESS_QUERY_INFORMATION);
+    return process ? GetPriorityClass(process.Get()) : 0;
+}
+
+int ThreadLevel(DWORD threadId) {
+    OwnedHandle thread(OpenThread(THREAD_QUERY_INFORMATION, FALSE, threadId));
+    return thread ? GetThreadPriority(thread.Get()) : THREAD_PRIORITY_ERROR_RETURN;
+}
+
+std::map<DWORD, int> ThreadLevels(DWORD pid, DWORD except) {
+    std::map<DWORD, int> levels;
+    for (DWORD thread : ThreadIds(pid))
+        if (thread != except) levels[thread] = ThreadLevel(thread);
+    return levels;
+}
 
 bool ReadThreadDescription(DWORD threadId, std::wstring* description) {
     using GetDescription = HRESULT(WINAPI*)(HANDLE, PWSTR*);

@@ -1,7 +1,5 @@
 #include "Processes.h"
 
-#include <tlhelp32.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -66,6 +64,16 @@ std::string EnvironmentBlock(const Environment& extra) {
 
 }  // namespace
 
+DWORD StartWithOneRetry(const std::wstring& path, const std::function<DWORD()>& start) {
+    DWORD error = start();
+    if (error == ERROR_INTERNAL_ERROR) {
+        std::fwprintf(stderr, L"launch: Wine could not start %ls (error %lu); starting it once more\n", path.c_str(),
+                      error);
+        error = start();
+    }
+    return error;
+}
+
 ChildProcess Launch(const std::wstring& path, const Environment& extra, const LaunchOptions& options) {
     ChildProcess child;
     std::string block = EnvironmentBlock(extra);
@@ -81,16 +89,20 @@ ChildProcess Launch(const std::wstring& path, const Environment& extra, const La
         startup.hStdError = options.errors;
     }
     DWORD flags = CREATE_SUSPENDED | (piped ? CREATE_NO_WINDOW : 0);
-    if (!CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, piped, flags, block.data(), nullptr,
-                        &startup, &child.info_)) {
+    const DWORD error = StartWithOneRetry(path, [&]() -> DWORD {
+        return CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, piped, flags, block.data(), nullptr,
+                              &startup, &child.info_)
+                   ? 0
+                   : GetLastError();
+    });
+    if (error) {
         // Said here, where the error is known: the test then only sees a program that is missing.
-        const DWORD error = GetLastError();
         std::fwprintf(stderr, L"launch: %ls was not started, error %lu\n", path.c_str(), error);
         child.info_ = {};
         return child;
     }
     if (options.priorityClass) SetPriorityClass(child.info_.hProcess, options.priorityClass);
-    if (!options.suspended) child.Resume();
+    ResumeThread(child.info_.hThread);
     return child;
 }
 
@@ -158,7 +170,7 @@ ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
 void ChildProcess::End() const {
     if (!Running()) return;
     TerminateProcess(info_.hProcess, 1);
-    WaitForSingleObject(info_.hProcess, 5000);
+    WaitForSingleObject(info_.hProcess, kTimeout.exit);
 }
 
 void ChildProcess::Release() {
@@ -171,8 +183,6 @@ void ChildProcess::Release() {
 
 bool ChildProcess::Running() const { return WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT; }
 
-void ChildProcess::Resume() const { ResumeThread(info_.hThread); }
-
 bool ChildProcess::WaitForExit(DWORD timeoutMs, DWORD* code) const {
     if (WaitForSingleObject(info_.hProcess, timeoutMs) != WAIT_OBJECT_0) return false;
     if (code) GetExitCodeProcess(info_.hProcess, code);
@@ -183,57 +193,4 @@ EndSignal::EndSignal() {
     static LONG serial = 0;
     name_ = "ptlab-end-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(InterlockedIncrement(&serial));
     event_ = CreateEventA(nullptr, FALSE, FALSE, name_.c_str());
-}
-
-std::vector<DWORD> ThreadIds(DWORD pid) {
-    std::vector<DWORD> ids;
-    OwnedHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
-    if (!snapshot) return ids;
-    THREADENTRY32 entry{};
-    entry.dwSize = sizeof entry;
-    for (BOOL more = Thread32First(snapshot.Get(), &entry); more; more = Thread32Next(snapshot.Get(), &entry))
-        if (entry.th32OwnerProcessID == pid) ids.push_back(entry.th32ThreadID);
-    return ids;
-}
-
-size_t WaitForThreadCount(DWORD pid, size_t count, DWORD timeoutMs) {
-    size_t now = 0;
-    WaitUntil([&] { return (now = ThreadIds(pid).size()) == count; }, timeoutMs);
-    return now;
-}
-
-std::vector<DWORD> NewThreads(const std::vector<DWORD>& before, const std::vector<DWORD>& after) {
-    std::vector<DWORD> added;
-    for (DWORD id : after)
-        if (std::find(before.begin(), before.end(), id) == before.end()) added.push_back(id);
-    return added;
-}
-
-long SuspendCount(DWORD threadId) {
-    // ThreadSuspendCount, which Windows 8.1 and Wine answer.
-    constexpr int kThreadSuspendCount = 35;
-    using Query = LONG(WINAPI*)(HANDLE, int, void*, ULONG, ULONG*);
-    static const auto query = reinterpret_cast<Query>(
-        reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQueryInformationThread")));
-    OwnedHandle thread(OpenThread(THREAD_QUERY_INFORMATION, FALSE, threadId));
-    ULONG count = 0;
-    if (!query || !thread || query(thread.Get(), kThreadSuspendCount, &count, sizeof count, nullptr) != 0) return -1;
-    return static_cast<long>(count);
-}
-
-DWORD PriorityClassOf(DWORD pid) {
-    OwnedHandle process = OpenProcessById(pid, PROCESS_QUERY_INFORMATION);
-    return process ? GetPriorityClass(process.Get()) : 0;
-}
-
-int ThreadLevel(DWORD threadId) {
-    OwnedHandle thread(OpenThread(THREAD_QUERY_INFORMATION, FALSE, threadId));
-    return thread ? GetThreadPriority(thread.Get()) : THREAD_PRIORITY_ERROR_RETURN;
-}
-
-std::map<DWORD, int> ThreadLevels(DWORD pid, DWORD except) {
-    std::map<DWORD, int> levels;
-    for (DWORD thread : ThreadIds(pid))
-        if (thread != except) levels[thread] = ThreadLevel(thread);
-    return levels;
 }

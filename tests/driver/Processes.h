@@ -1,10 +1,10 @@
 #pragma once
-// Processes and their threads: the one launcher of the programs and helpers, the handles that own
-// them, and what the system says of another process's threads.
+// Processes: the one launcher of the programs and helpers, the handles that own them, and the
+// pipes that children write to (what the system says of their threads: ProcessThreads.h).
 #include <windows.h>
 
+#include <functional>
 #include <initializer_list>
-#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -56,11 +56,6 @@ struct LaunchOptions {
         priorityClass = value;
         return *this;
     }
-    // Left held at its start, before any of its code runs: Resume() lets it go.
-    LaunchOptions& Suspended() {
-        suspended = true;
-        return *this;
-    }
     // A console program's standard output and errors go to these inheritable handles (the write
     // ends of pipes), and it gets no console window.
     LaunchOptions& WritingTo(HANDLE outputHandle, HANDLE errorsHandle) {
@@ -71,7 +66,6 @@ struct LaunchOptions {
 
     std::wstring arguments;
     DWORD priorityClass = 0;  // 0: the class it inherits
-    bool suspended = false;
     HANDLE output = nullptr, errors = nullptr;
 };
 
@@ -108,7 +102,6 @@ public:
     DWORD Pid() const { return info_.dwProcessId; }
     HANDLE Handle() const { return info_.hProcess; }
     bool Running() const;
-    void Resume() const;
     // Ends it now, when it still runs, with code 1, and waits for its end.
     void End() const;
     // Whether the process ended within the time; its exit code goes to *code.
@@ -122,7 +115,13 @@ private:
 };
 
 // Starts the executable at `path` with the options' arguments; Started() is false when the system refused.
+// A start that Wine itself refuses (ERROR_INTERNAL_ERROR: on a loaded machine a new Wine process
+// has died before it ran) is tried once more, with a line on the error stream that says so.
 ChildProcess Launch(const std::wstring& path, const Environment& extra = {}, const LaunchOptions& options = {});
+
+// Launch's retry: `start` makes one attempt and gives 0, or the system's error; the error of the
+// last attempt is returned.
+DWORD StartWithOneRetry(const std::wstring& path, const std::function<DWORD()>& start);
 
 // Reads the pipes into their texts until the child has ended and they are empty, or the time is
 // up; false when the child did not end in time. The pipes' end is not waited for: a process that
@@ -151,20 +150,3 @@ private:
     std::string name_;
     HANDLE event_;
 };
-
-// ---- another process's threads, as the system reports them ---------------------------------
-
-std::vector<DWORD> ThreadIds(DWORD pid);
-// Waits until the process has `count` threads; returns the number it has at the end.
-size_t WaitForThreadCount(DWORD pid, size_t count, DWORD timeoutMs = 3000);
-// The threads that `after` lists and `before` does not.
-std::vector<DWORD> NewThreads(const std::vector<DWORD>& before, const std::vector<DWORD>& after);
-// How many suspensions hold the thread (0 while it may run), read without changing it; -1 when
-// the system does not say.
-long SuspendCount(DWORD threadId);
-// The process's priority class; 0 when it cannot be read.
-DWORD PriorityClassOf(DWORD pid);
-// The thread's priority level; THREAD_PRIORITY_ERROR_RETURN when it cannot be read.
-int ThreadLevel(DWORD threadId);
-// The level of each thread of the process but `except`.
-std::map<DWORD, int> ThreadLevels(DWORD pid, DWORD except);

@@ -1,8 +1,11 @@
 #include "Resources.h"
 
 #include <cstdio>
+#include <iterator>
 
+#include "Processes.h"
 #include "Text.h"
+#include "pages/Programs.h"
 
 ResourceFile::ResourceFile(const std::string& exe)
     : module_(LoadLibraryExA(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE)) {}
@@ -165,4 +168,14 @@ std::vector<std::string> TemplateDifferences(const DialogTemplate& t, const std:
         }
     }
     return out;
+}
+
+HICON ProgramIconOf(const std::string& program) {
+    static ResourceFile* files[std::size(kProgramNames)] = {};
+    for (size_t i = 0; i < std::size(kProgramNames); ++i)
+        if (program == kProgramNames[i]) {
+            if (!files[i]) files[i] = new ResourceFile(ExePath(program));
+            return files[i]->ProgramIcon();
+        }
+    return nullptr;
 }

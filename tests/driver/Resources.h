@@ -30,6 +30,9 @@ private:
     HMODULE module_;
 };
 
+// The program's icon (Vorlam, Bexund or Mirdun), from its executable loaded once for the whole run.
+HICON ProgramIconOf(const std::string& program);
+
 struct TemplateItem {
     DWORD helpId, exStyle, style;
     short x, y, cx, cy;

@@ -1,6 +1,47 @@
 #include "Screen.h"
 
+#include "Wait.h"
 #include "WindowSearch.h"
+
+namespace {
+
+BOOL CALLBACK NotePaintPending(HWND control, LPARAM pending) {
+    if (IsWindowVisible(control) && GetUpdateRect(control, nullptr, FALSE)) *reinterpret_cast<bool*>(pending) = true;
+    return TRUE;
+}
+
+}  // namespace
+
+bool PaintPending(HWND dialog) {
+    bool pending = GetUpdateRect(dialog, nullptr, FALSE) != FALSE;
+    EnumChildWindows(dialog, NotePaintPending, reinterpret_cast<LPARAM>(&pending));
+    return pending;
+}
+
+std::vector<COLORREF> SettledClientPixels(HWND dialog) {
+    WaitUntil([&] { return !PaintPending(dialog); }, kTimeout.shows);
+    Ask(dialog, WM_NULL, 0, 0, -1, kTimeout.answer);
+    std::vector<COLORREF> last = ClientPixels(dialog), now;
+    WaitUntil(
+        [&] {
+            now = ClientPixels(dialog);
+            bool same = now == last;
+            last = now;
+            return same;
+        },
+        kTimeout.shows, 150);
+    return now;
+}
+
+bool MinimizeAndStay(HWND dialog) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (!IsIconic(dialog)) PostMessageW(dialog, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+        if (WaitUntil([&] { return IsIconic(dialog) != FALSE; }, 1000) &&
+            !WaitUntil([&] { return IsIconic(dialog) == FALSE; }, 300))
+            return true;
+    }
+    return false;
+}
 
 Canvas::Canvas(int w, int h) : w_(w), h_(h) {
     ScreenDC screen;

@@ -1,5 +1,6 @@
 #pragma once
-// What the screen shows: pixels read off it, and icons found among them.
+// What the screen shows: pixels read off it, icons found among them, and when a dialog's pixels
+// are there to read.
 #include <windows.h>
 
 #include <vector>
@@ -48,6 +49,18 @@ LPCSTR ShownBoxIcon(HWND box);
 // Whether the window's caption shows this icon at the small icon size, found pixel by pixel
 // among the caption's pixels on the screen.
 bool CaptionShowsIcon(HWND window, HICON icon);
+// Whether the dialog or one of its controls has still to paint.
+bool PaintPending(HWND dialog);
+// The client area once every control has painted: none has a paint pending, the dialog's thread
+// has come back to its message loop (where Wine puts what was painted on the screen), and two
+// looks a moment apart agree. The two looks alone are not enough: on a loaded machine a button's
+// paint can reach the screen later than both.
+std::vector<COLORREF> SettledClientPixels(HWND dialog);
+// Minimizes the dialog as its system menu's Minimize does, and waits until it stays so. Under
+// Wine a minimize that comes soon after the dialog was activated is now and then undone at once
+// (never, here, after a second's wait): the command is then given again.
+bool MinimizeAndStay(HWND dialog);
+
 // Where the client area shows this icon at the large icon size, in client coordinates;
 // {-1, -1} when it is not there.
 POINT ClientIconPosition(HWND window, HICON icon);

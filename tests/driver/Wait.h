@@ -4,6 +4,20 @@
 
 #include <vector>
 
+// How long the tests wait, by what they wait for, in milliseconds. A wait ends as soon as what it
+// waits for holds, so only a failing test waits one out: each is many times what the thing takes
+// on a loaded machine.
+struct Timeouts {
+    DWORD answer = 5000;   // a program's thread answers a message sent to it
+    DWORD shows = 5000;    // what an input changes at once shows: a box, a button, a focus, a level, pixels
+    DWORD entry = 5000;    // what comes on a clock of a second: a worker's first entry, the view's next tables
+    DWORD exit = 5000;     // a process ends once it is closed or ended
+    DWORD report = 10000;  // a child started through Vorlam has written its report
+    DWORD held = 10000;    // a test copy's worker has come to its hold
+    DWORD pass = 30000;    // Mirdun's workers have ended a pass and wait for the next press
+};
+inline constexpr Timeouts kTimeout{};
+
 // Polls check() until it holds or the time is up; returns its last answer.
 template <class Check>
 bool WaitUntil(Check check, DWORD timeoutMs, DWORD pollMs = 20) {

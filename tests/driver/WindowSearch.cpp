@@ -1,5 +1,7 @@
 #include "WindowSearch.h"
 
+#include "Wait.h"
+
 #include <algorithm>
 
 namespace {
@@ -14,7 +16,7 @@ bool Matches(HWND h, const WindowQuery& q) {
     GetWindowThreadProcessId(h, &pid);
     if (pid != q.pid || !HasClass(h, q.className)) return false;
     if (q.shownOnly && !IsWindowVisible(h)) return false;
-    if (q.owner != Owner::Any && (GetWindow(h, GW_OWNER) != nullptr) != (q.owner == Owner::Some)) return false;
+    if (q.owner == Owner::None && GetWindow(h, GW_OWNER) != nullptr) return false;
     if (!q.title.empty()) {
         wchar_t text[256] = L"";
         GetWindowTextW(h, text, 256);
@@ -99,10 +101,10 @@ bool HasClass(HWND window, const wchar_t* className) {
 
 std::wstring WindowText(HWND window) {
     DWORD_PTR len = 0;
-    if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &len)) return L"";
+    if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, kTimeout.answer, &len)) return L"";
     std::wstring s(len + 1, L'\0');
     DWORD_PTR got = 0;
-    SendMessageTimeoutW(window, WM_GETTEXT, len + 1, reinterpret_cast<LPARAM>(s.data()), SMTO_ABORTIFHUNG, 5000,
+    SendMessageTimeoutW(window, WM_GETTEXT, len + 1, reinterpret_cast<LPARAM>(s.data()), SMTO_ABORTIFHUNG, kTimeout.answer,
                         &got);
     s.resize(std::min<DWORD_PTR>(got, len));
     return s;

@@ -9,7 +9,7 @@
 // The class of dialogs and of message boxes.
 inline constexpr wchar_t kDialogClass[] = L"#32770";
 
-enum class Owner { Any, None, Some };
+enum class Owner { Any, None };
 
 // Which top-level windows of a process to find: by default its shown dialogs and boxes. Classes
 // compare without regard to case, as the system's do.

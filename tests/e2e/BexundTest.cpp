@@ -8,7 +8,6 @@
 #include <set>
 
 #include "Driver.h"
-#include "Resources.h"
 
 using namespace bexund;
 
@@ -19,75 +18,65 @@ DWORD WINAPI DoNothing(void*) { return 0; }
 // How far an entry may come from its second: a loaded machine's wake-up of the worker.
 constexpr DWORD kTickToleranceMs = 200;
 
+// The most entries a worker started at `created` can have added by now.
+size_t MostSince(DWORD created) { return (GetTickCount() - created + kTickToleranceMs) / 1000; }
+
 class Bexund : public ::testing::Test {
 protected:
-    void SetUp() override { Start(ExePath(kName), {}); }
-
-    void Start(const std::string& exe, const Environment& env) {
-        app = std::make_unique<DialogProcess>(exe, kName, env);
+    void SetUp() override {
+        const Environment faults = Faults();
+        app = std::make_unique<DialogProcess>(faults.empty() ? ExePath(kName) : SeamedExePath(kName), kName, faults);
         ASSERT_TRUE(app->Dialog());
     }
 
-    size_t Count(const Slot& s) const { return EntryCount(*app, s); }
-
-    // Waits until the slot's list has at least n entries.
-    bool WaitForCount(const Slot& s, size_t n, DWORD timeoutMs = 0) const {
-        return WaitUntil([&] { return Count(s) >= n; }, timeoutMs ? timeoutMs : 3000 + 1500 * static_cast<DWORD>(n));
-    }
-
-    // Clicks and waits until the dialog has handled the click.
-    void Press(int id) { ASSERT_TRUE(app->ClickAndWait(id)) << "button " << id << " disabled or no answer"; }
-
-    // The count stays the same for a while: the worker is not adding.
-    bool StaysAt(const Slot& s, size_t n, DWORD ms = 2300) const {
-        Sleep(ms);
-        return Count(s) == n;
-    }
-
-    // The slot's list counts from 1 without a gap or a repeat; returns its length.
-    size_t ExpectCountedFromOne(const Slot& s, const std::string& what = "") const {
-        std::vector<std::wstring> entries = app->ListEntries(s.list);
-        EXPECT_EQ(entries, CountedEntries(entries.size())) << s.name << " " << what;
-        return entries.size();
-    }
-
-    // The most entries a worker started at `created` can have added by now.
-    static size_t MostSince(DWORD created) { return (GetTickCount() - created + kTickToleranceMs) / 1000; }
+    // The faults the program starts with: none, or those of the test copy (build\seamed\).
+    virtual Environment Faults() const { return {}; }
 
     std::unique_ptr<DialogProcess> app;
+};
+
+// The second and third worker creations fail, as when the system is out of memory.
+class BexundFailingCreations : public Bexund {
+    Environment Faults() const override { return Failing({{Fault::ThreadCreation, "2,3"}}); }
+};
+
+// The first suspend, the second resume and the first terminate are refused. Resume 1 is the
+// create's own, 2 the first "Ativar"; the terminate's own stop is suspend 2.
+class BexundRefusingEachOnce : public Bexund {
+    Environment Faults() const override {
+        return Failing({{Fault::ThreadSuspend, "1"}, {Fault::ThreadResume, "2"}, {Fault::ThreadTerminate, "1"}});
+    }
+};
+
+// The create's own resume is refused.
+class BexundRefusingTheFirstResume : public Bexund {
+    Environment Faults() const override { return Failing({{Fault::ThreadResume, "1"}}); }
 };
 
 }  // namespace
 
 TEST(BexundTemplate, ControlsInTabOrder) {
-    ResourceFile file(ExePath(kName));
-    DialogTemplate t = ParseDialogTemplate(file.MainDialogBytes());
+    const DialogTemplate t = ParseDialogTemplate(ResourceFile(ExePath(kName)).MainDialogBytes());
     const DWORD child = WS_CHILD | WS_VISIBLE;
     const DWORD list = child | LBS_NOTIFY | LBS_SORT | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_BORDER | WS_TABSTOP;
     const DWORD on = child | WS_TABSTOP | BS_PUSHBUTTON, off = on | WS_DISABLED;
-    const Slot& s1 = kSlots[0];
-    const Slot& s2 = kSlots[1];
-    const std::vector<ExpectedItem> expected = {
-        {-1, L"Button", "Thread1", 13, 23, 283, 110, child | BS_GROUPBOX},
-        {s1.list, L"ListBox", "", 25, 37, 204, 80, list},
-        {s1.create, L"Button", "&Criar", 239, 40, 50, 14, on},
-        {s1.suspend, L"Button", "&Suspender", 239, 62, 50, 14, off},
-        {s1.resume, L"Button", "&Ativar", 239, 84, 50, 14, off},
-        {s1.terminate, L"Button", "&Terminar", 239, 106, 50, 14, off},
-        {-1, L"Button", "Thread2", 13, 143, 283, 110, child | BS_GROUPBOX},
-        {s2.list, L"ListBox", "", 25, 158, 204, 80, list},
-        {s2.create, L"Button", "&Criar", 239, 161, 50, 14, on},
-        {s2.suspend, L"Button", "&Suspender", 239, 183, 50, 14, off},
-        {s2.resume, L"Button", "&Ativar", 239, 205, 50, 14, off},
-        {s2.terminate, L"Button", "&Terminar", 239, 226, 50, 14, off},
-    };
+    // Each slot's group box, its list, and its buttons beside the list, in the page's order.
+    std::vector<ExpectedItem> expected;
+    for (size_t i = 0; i < std::size(kSlots); ++i) {
+        const Slot& s = kSlots[i];
+        expected.push_back({-1, L"Button", s.group, 13, s.groupY, 283, 110, child | BS_GROUPBOX});
+        expected.push_back({s.list, L"ListBox", "", 25, s.listY, 204, 80, list});
+        for (const SlotButton& b : kSlotButtons)
+            expected.push_back({s.*b.id, L"Button", b.text, 239, b.y[i], 50, 14, b.whenEmpty ? on : off});
+    }
     EXPECT_EQ(TemplateDifferences(t, expected), std::vector<std::string>{});
 }
 
 TEST_F(Bexund, StartsWithBothSlotsEmpty) {
     for (const Slot& s : kSlots) {
-        EXPECT_EQ(SlotButtons(*app, s), "empty") << s.name;
-        EXPECT_EQ(Count(s), 0u) << s.name;
+        SCOPED_TRACE(s.name);
+        EXPECT_EQ(SlotButtons(*app, s), "empty");
+        EXPECT_EQ(EntryCount(*app, s), 0u);
     }
 }
 
@@ -96,40 +85,41 @@ TEST_F(Bexund, StartsWithBothSlotsEmpty) {
 TEST_F(Bexund, CreateCountsAboutOnceASecondAndLeavesTheOtherSlotAlone) {
     int largestMiss = 0;
     for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(kSlots[i].name);
         const Slot& s = kSlots[i];
         const Slot& other = kSlots[1 - i];
-        size_t otherBefore = Count(other);
+        size_t otherBefore = EntryCount(*app, other);
         std::string otherState = SlotButtons(*app, other);
         const DWORD pressed = GetTickCount();
-        Press(s.create);
+        Press(*app, s.create);
         const DWORD created = GetTickCount();  // the worker started in between
-        EXPECT_EQ(SlotButtons(*app, s), "live") << s.name;
-        std::vector<Reached> entries = WatchCount([&] { return Count(s); }, 4, pressed, 8000);
-        ASSERT_EQ(entries.size(), 4u) << s.name << ": the first four entries did not come";
+        EXPECT_EQ(SlotButtons(*app, s), "live");
+        std::vector<Reached> entries = WatchCount([&] { return EntryCount(*app, s); }, 4, pressed, 8000);
+        ASSERT_EQ(entries.size(), 4u) << "the first four entries did not come";
         for (size_t n = 1; n <= 4; ++n) {
             const Reached& seen = entries[n - 1];
             // How soon and how late, from the press, entry n may show.
             const DWORD earliest = static_cast<DWORD>(n) * 1000 - kTickToleranceMs;
             const DWORD latest = created - pressed + static_cast<DWORD>(n) * 1000 + kTickToleranceMs;
             const DWORD seenBy = seen.by - pressed, missingAt = seen.notBefore - pressed;
-            EXPECT_GE(seenBy, earliest) << s.name << ": entry " << n << " showed by " << seenBy << " ms";
-            EXPECT_LE(missingAt, latest) << s.name << ": entry " << n << " still missing at " << missingAt << " ms";
+            EXPECT_GE(seenBy, earliest) << "entry " << n << " showed by " << seenBy << " ms";
+            EXPECT_LE(missingAt, latest) << "entry " << n << " still missing at " << missingAt << " ms";
             int miss = seenBy < earliest ? static_cast<int>(earliest - seenBy)
                                          : missingAt > latest ? static_cast<int>(missingAt - latest) : 0;
             largestMiss = std::max(largestMiss, miss);
         }
-        EXPECT_GE(ExpectCountedFromOne(s), 4u);
+        EXPECT_GE(ExpectCountedFromOne(*app, s), 4u);
         EXPECT_EQ(SlotButtons(*app, other), otherState) << "other slot's buttons";
         if (i == 0) {
-            EXPECT_EQ(Count(other), otherBefore) << "other slot's list";
+            EXPECT_EQ(EntryCount(*app, other), otherBefore) << "other slot's list";
         }
     }
     RecordProperty("largestMissMs", largestMiss);
 }
 
 TEST_F(Bexund, TwelveEntriesReadInTextOrder) {
-    Press(kSlots[0].create);
-    ASSERT_TRUE(WaitForCount(kSlots[0], 12));
+    Press(*app, kSlots[0].create);
+    ASSERT_TRUE(WaitForCount(*app, kSlots[0], 12));
     std::vector<std::wstring> entries = app->ListEntries(kSlots[0].list);
     // Whatever came after the twelfth, the first twelve keep their places among themselves.
     std::erase_if(entries, [](const std::wstring& e) { return std::wcstol(e.c_str(), nullptr, 10) > 12; });
@@ -139,29 +129,29 @@ TEST_F(Bexund, TwelveEntriesReadInTextOrder) {
 
 TEST_F(Bexund, SuspendsStackAndResumeGoesOnWithTheNextNumber) {
     const Slot& s = kSlots[1];
-    Press(s.create);
-    ASSERT_TRUE(WaitForCount(s, 1));
-    Press(s.suspend);
-    size_t n = Count(s);
-    EXPECT_TRUE(StaysAt(s, n)) << "suspended worker added";
-    Press(s.resume);
-    ASSERT_TRUE(WaitForCount(s, n + 1));
-    EXPECT_GE(ExpectCountedFromOne(s, "a number skipped or repeated"), n + 1);
+    Press(*app, s.create);
+    ASSERT_TRUE(WaitForCount(*app, s, 1));
+    Press(*app, s.suspend);
+    size_t n = EntryCount(*app, s);
+    EXPECT_TRUE(StaysAt(*app, s, n)) << "suspended worker added";
+    Press(*app, s.resume);
+    ASSERT_TRUE(WaitForCount(*app, s, n + 1));
+    EXPECT_GE(ExpectCountedFromOne(*app, s, "a number skipped or repeated"), n + 1);
 
     // Two suspends need two resumes.
-    Press(s.suspend);
-    Press(s.suspend);
-    n = Count(s);
-    Press(s.resume);
-    EXPECT_TRUE(StaysAt(s, n));
-    Press(s.resume);
-    ASSERT_TRUE(WaitForCount(s, n + 1));
+    Press(*app, s.suspend);
+    Press(*app, s.suspend);
+    n = EntryCount(*app, s);
+    Press(*app, s.resume);
+    EXPECT_TRUE(StaysAt(*app, s, n));
+    Press(*app, s.resume);
+    ASSERT_TRUE(WaitForCount(*app, s, n + 1));
 
     // Resuming a running worker does nothing visible.
-    Press(s.resume);
-    n = Count(s);
-    ASSERT_TRUE(WaitForCount(s, n + 1));
-    ExpectCountedFromOne(s);
+    Press(*app, s.resume);
+    n = EntryCount(*app, s);
+    ASSERT_TRUE(WaitForCount(*app, s, n + 1));
+    ExpectCountedFromOne(*app, s);
     EXPECT_TRUE(app->Boxes().empty());
     EXPECT_EQ(SlotButtons(*app, s), "live");
 }
@@ -184,8 +174,8 @@ TEST_F(Bexund, SuspendPastTheSystemsLimitIsReportedAndTheWorkerStaysSuspended) {
     CloseHandle(own);
 
     const Slot& s = kSlots[0];
-    Press(s.create);
-    ASSERT_TRUE(WaitForCount(s, 1));
+    Press(*app, s.create);
+    ASSERT_TRUE(WaitForCount(*app, s, 1));
     // Each press handled before the next: a refused one would keep its box open.
     for (int i = 1; i <= accepted; ++i) {
         ASSERT_TRUE(app->ClickAndWait(s.suspend, 3000)) << "suspend " << i << " of " << accepted << " refused";
@@ -193,54 +183,51 @@ TEST_F(Bexund, SuspendPastTheSystemsLimitIsReportedAndTheWorkerStaysSuspended) {
     EXPECT_TRUE(app->Boxes().empty());
     ASSERT_TRUE(app->Click(s.suspend));
     EXPECT_EQ(app->TakeBox(), FailureText(kSuspendFailed, s, error));
-    size_t n = Count(s);
-    EXPECT_TRUE(StaysAt(s, n));
+    size_t n = EntryCount(*app, s);
+    EXPECT_TRUE(StaysAt(*app, s, n));
     EXPECT_EQ(SlotButtons(*app, s), "live");
 }
 
 TEST_F(Bexund, TerminateEmptiesTheSlotKeepsTheListAndTheNextCreateStartsAtOne) {
     const Slot& s = kSlots[0];
     const Slot& other = kSlots[1];
-    Press(other.create);
+    Press(*app, other.create);
     for (bool suspendedFirst : {false, true}) {
         DWORD pressed = GetTickCount();
-        Press(s.create);
-        EXPECT_LE(Count(s), MostSince(pressed)) << "create empties the list";
-        ASSERT_TRUE(WaitForCount(s, 2));
-        if (suspendedFirst) Press(s.suspend);
-        Press(s.terminate);
+        Press(*app, s.create);
+        EXPECT_LE(EntryCount(*app, s), MostSince(pressed)) << "create empties the list";
+        ASSERT_TRUE(WaitForCount(*app, s, 2));
+        if (suspendedFirst) Press(*app, s.suspend);
+        Press(*app, s.terminate);
         EXPECT_EQ(SlotButtons(*app, s), "empty");
-        size_t n = Count(s);
+        size_t n = EntryCount(*app, s);
         EXPECT_GE(n, 2u);
-        EXPECT_TRUE(StaysAt(s, n, 1500)) << "terminated worker added";
-        EXPECT_EQ(ExpectCountedFromOne(s, "list kept"), n);
+        EXPECT_TRUE(StaysAt(*app, s, n, 1500)) << "terminated worker added";
+        EXPECT_EQ(ExpectCountedFromOne(*app, s, "list kept"), n);
     }
     DWORD pressed = GetTickCount();
-    Press(s.create);
-    EXPECT_LE(Count(s), MostSince(pressed));
-    ASSERT_TRUE(WaitForCount(s, 1));
-    ExpectCountedFromOne(s);
+    Press(*app, s.create);
+    EXPECT_LE(EntryCount(*app, s), MostSince(pressed));
+    ASSERT_TRUE(WaitForCount(*app, s, 1));
+    ExpectCountedFromOne(*app, s);
     // The other slot counted on throughout and still obeys its buttons.
-    EXPECT_GE(ExpectCountedFromOne(other), 6u);
-    Press(other.terminate);
+    EXPECT_GE(ExpectCountedFromOne(*app, other), 6u);
+    Press(*app, other.terminate);
     EXPECT_EQ(SlotButtons(*app, other), "empty");
     EXPECT_TRUE(app->Boxes().empty());
 }
 
-TEST_F(Bexund, CreationFailureIsReportedWithTheListClearedAndTheButtonsUnchanged) {
-    app.reset();
-    // The second and third worker creations fail, as when the system is out of memory.
-    Start(SeamedExePath(kName), {{"FAIL_THREAD_CREATION", "2,3"}});
+TEST_F(BexundFailingCreations, CreationFailureIsReportedWithTheListClearedAndTheButtonsUnchanged) {
     const Slot& s1 = kSlots[0];
     const Slot& s2 = kSlots[1];
-    Press(s1.create);
-    ASSERT_TRUE(WaitForCount(s1, 1));
-    Press(s1.terminate);
+    Press(*app, s1.create);
+    ASSERT_TRUE(WaitForCount(*app, s1, 1));
+    Press(*app, s1.terminate);
     ASSERT_TRUE(app->Click(s1.create));
-    HWND box = app->WaitForBox(5000);
+    HWND box = app->WaitForBox(kTimeout.shows);
     ASSERT_TRUE(box);
     EXPECT_EQ(app->BoxText(box), FailureText(kCreateFailed, s1, ERROR_NOT_ENOUGH_MEMORY));
-    EXPECT_EQ(Count(s1), 0u) << "the list is emptied before the creation";
+    EXPECT_EQ(EntryCount(*app, s1), 0u) << "the list is emptied before the creation";
     app->PressOk(box);
     EXPECT_EQ(SlotButtons(*app, s1), "empty");
 
@@ -248,14 +235,17 @@ TEST_F(Bexund, CreationFailureIsReportedWithTheListClearedAndTheButtonsUnchanged
     EXPECT_EQ(app->TakeBox(), FailureText(kCreateFailed, s2, ERROR_NOT_ENOUGH_MEMORY));
     EXPECT_EQ(SlotButtons(*app, s2), "empty");
     // The slot works again once creation succeeds.
-    Press(s2.create);
+    Press(*app, s2.create);
     EXPECT_EQ(SlotButtons(*app, s2), "live");
-    ASSERT_TRUE(WaitForCount(s2, 1));
-    ExpectCountedFromOne(s2);
-    EXPECT_EQ(Count(s1), 0u);
+    ASSERT_TRUE(WaitForCount(*app, s2, 1));
+    ExpectCountedFromOne(*app, s2);
+    EXPECT_EQ(EntryCount(*app, s1), 0u);
 }
 
-TEST(BexundClosing, EveryWayEndsPromptlyWhateverTheWorkersDo) {
+class BexundClosing : public ::testing::TestWithParam<CloseWay> {};
+
+TEST_P(BexundClosing, EndsPromptlyWhateverTheWorkersDo) {
+    const CloseWay& way = GetParam();
     // Moments after the first entries of both slots: sleeping, around the next tick (when both
     // workers add), and with both workers suspended.
     struct Moment {
@@ -267,79 +257,79 @@ TEST(BexundClosing, EveryWayEndsPromptlyWhateverTheWorkersDo) {
     const size_t n = std::size(moments);
     const Slot& s1 = kSlots[0];
     const Slot& s2 = kSlots[1];
-    for (const CloseWay& way : kCloseWays) {
-        // One program for each moment, all at once.
-        std::vector<std::unique_ptr<DialogProcess>> apps;
+    // One program for each moment, all at once.
+    std::vector<std::unique_ptr<DialogProcess>> apps;
+    for (size_t m = 0; m < n; ++m) {
+        apps.push_back(std::make_unique<DialogProcess>(ExePath(kName), kName));
+        ASSERT_TRUE(apps.back()->Dialog());
+    }
+    for (auto& app : apps) ASSERT_TRUE(app->ClickAndWait(s1.create) && app->ClickAndWait(s2.create));
+    // When both first entries had shown, as the looks tell: after firstNotBefore, by firstBy.
+    std::vector<DWORD> firstNotBefore(n, GetTickCount()), firstBy(n, 0);
+    std::vector<bool> closed(n, false), suspended(n, false);
+    std::vector<size_t> countsSuspended[2] = {std::vector<size_t>(n), std::vector<size_t>(n)};
+    const DWORD created = GetTickCount();
+    for (size_t done = 0; done < n;) {
+        ASSERT_LT(GetTickCount() - created, 10000u) << way.name << ": a worker never added its first entry";
         for (size_t m = 0; m < n; ++m) {
-            apps.push_back(std::make_unique<DialogProcess>(ExePath(kName), kName));
-            ASSERT_TRUE(apps.back()->Dialog());
-        }
-        for (auto& app : apps) ASSERT_TRUE(app->ClickAndWait(s1.create) && app->ClickAndWait(s2.create));
-        // When both first entries had shown, as the looks tell: after firstNotBefore, by firstBy.
-        std::vector<DWORD> firstNotBefore(n, GetTickCount()), firstBy(n, 0);
-        std::vector<bool> closed(n, false), suspended(n, false);
-        std::vector<size_t> countsSuspended[2] = {std::vector<size_t>(n), std::vector<size_t>(n)};
-        const DWORD created = GetTickCount();
-        for (size_t done = 0; done < n;) {
-            ASSERT_LT(GetTickCount() - created, 10000u) << way.name << ": a worker never added its first entry";
-            for (size_t m = 0; m < n; ++m) {
-                DialogProcess& app = *apps[m];
-                const Moment& moment = moments[m];
-                std::string what = std::string(way.name) + " while " + moment.name;
-                if (closed[m]) continue;
-                if (!firstBy[m]) {
-                    DWORD lookStart = GetTickCount();
-                    bool both = EntryCount(app, s1) >= 1 && EntryCount(app, s2) >= 1;
-                    if (both)
-                        firstBy[m] = GetTickCount();
-                    else
-                        firstNotBefore[m] = lookStart;
-                    continue;
-                }
-                DWORD since = GetTickCount() - firstBy[m];
-                if (moment.suspend && since >= 200 && !suspended[m]) {
-                    ASSERT_TRUE(app.ClickAndWait(s1.suspend) && app.ClickAndWait(s2.suspend)) << what;
-                    ASSERT_TRUE(app.Boxes().empty()) << what;
-                    countsSuspended[0][m] = EntryCount(app, s1);
-                    countsSuspended[1][m] = EntryCount(app, s2);
-                    suspended[m] = true;
-                    continue;
-                }
-                if (since < static_cast<DWORD>(moment.afterFirstMs)) continue;
-                // Both workers live; the suspended ones have let their tick pass without adding.
-                ASSERT_TRUE(app.IsEnabled(s1.terminate) && app.IsEnabled(s2.terminate)) << what;
-                ASSERT_GE(EntryCount(app, s2), 1u) << what;
-                if (moment.suspend) {
-                    ASSERT_EQ(EntryCount(app, s1), countsSuspended[0][m]) << what << ": slot 1 added while suspended";
-                    ASSERT_EQ(EntryCount(app, s2), countsSuspended[1][m]) << what << ": slot 2 added while suspended";
-                } else if (GetTickCount() - firstNotBefore[m] < 1000 - kTickToleranceMs) {
-                    // Looked at well before the next second of the first entries.
-                    ASSERT_EQ(EntryCount(app, s1), 1u) << what << ": the next tick came early";
-                }
-                // The keys go to a list that has the focus: Criar leaves it on a push button,
-                // which Enter would press.
-                HWND focus = app.Item(way.key == CloseKey::Enter ? s2.list : s1.list);
-                app.FocusOn(focus);
-                CloseDialog(app, way, focus);
-                closed[m] = true;
-                ++done;
+            DialogProcess& app = *apps[m];
+            const Moment& moment = moments[m];
+            std::string what = std::string(way.name) + " while " + moment.name;
+            if (closed[m]) continue;
+            if (!firstBy[m]) {
+                DWORD lookStart = GetTickCount();
+                bool both = EntryCount(app, s1) >= 1 && EntryCount(app, s2) >= 1;
+                if (both)
+                    firstBy[m] = GetTickCount();
+                else
+                    firstNotBefore[m] = lookStart;
+                continue;
             }
-            Sleep(1);
+            DWORD since = GetTickCount() - firstBy[m];
+            if (moment.suspend && since >= 200 && !suspended[m]) {
+                ASSERT_TRUE(app.ClickAndWait(s1.suspend) && app.ClickAndWait(s2.suspend)) << what;
+                ASSERT_TRUE(app.Boxes().empty()) << what;
+                countsSuspended[0][m] = EntryCount(app, s1);
+                countsSuspended[1][m] = EntryCount(app, s2);
+                suspended[m] = true;
+                continue;
+            }
+            if (since < static_cast<DWORD>(moment.afterFirstMs)) continue;
+            // Both workers live; the suspended ones have let their tick pass without adding.
+            ASSERT_TRUE(app.IsEnabled(s1.terminate) && app.IsEnabled(s2.terminate)) << what;
+            ASSERT_GE(EntryCount(app, s2), 1u) << what;
+            if (moment.suspend) {
+                ASSERT_EQ(EntryCount(app, s1), countsSuspended[0][m]) << what << ": slot 1 added while suspended";
+                ASSERT_EQ(EntryCount(app, s2), countsSuspended[1][m]) << what << ": slot 2 added while suspended";
+            } else if (GetTickCount() - firstNotBefore[m] < 1000 - kTickToleranceMs) {
+                // Looked at well before the next second of the first entries.
+                ASSERT_EQ(EntryCount(app, s1), 1u) << what << ": the next tick came early";
+            }
+            // The keys go to a list that has the focus: Criar leaves it on a push button,
+            // which Enter would press.
+            HWND focus = app.Item(way.key == CloseKey::Enter ? s2.list : s1.list);
+            app.FocusOn(focus);
+            CloseDialog(app, way, focus);
+            closed[m] = true;
+            ++done;
         }
-        for (size_t m = 0; m < n; ++m) {
-            DWORD code = 1;
-            EXPECT_TRUE(apps[m]->WaitForExit(3000, &code)) << way.name << " while " << moments[m].name;
-            EXPECT_EQ(code, 0u) << way.name << " while " << moments[m].name;
-        }
+        Sleep(1);
+    }
+    for (size_t m = 0; m < n; ++m) {
+        DWORD code = 1;
+        EXPECT_TRUE(apps[m]->WaitForExit(3000, &code)) << way.name << " while " << moments[m].name;
+        EXPECT_EQ(code, 0u) << way.name << " while " << moments[m].name;
     }
 }
 
+INSTANTIATE_TEST_SUITE_P(EachWay, BexundClosing, ::testing::ValuesIn(kCloseWays),
+                         [](const auto& info) { return CaseName(info.param.name); });
+
 TEST_F(Bexund, RandomUseKeepsTheDialogAnsweringAndEveryListCountingFromOne) {
     std::mt19937 random(GetTickCount());
-    // What each slot should be, by the test's own account of its presses.
+    // What each slot should be, by the test's own account of its presses, and what it showed.
     struct Expected {
-        bool live = false;
-        int suspends = 0;
+        SlotModel model;
         size_t count = 0;          // entries when last seen
         DWORD countingSince = 0;   // when it last started counting or showed a new entry
         bool confirmed = false;    // a new entry showed since then
@@ -349,11 +339,11 @@ TEST_F(Bexund, RandomUseKeepsTheDialogAnsweringAndEveryListCountingFromOne) {
     // A live, unsuspended slot shows a new entry within kNewEntryMs of starting to count.
     auto checkCounting = [&](int i, bool waitForIt) {
         Expected& e = slot[i];
-        if (!e.live || e.suspends > 0) return;
-        auto grew = [&] { return Count(kSlots[i]) > e.count; };
+        if (!e.model.Counting()) return;
+        auto grew = [&] { return EntryCount(*app, kSlots[i]) > e.count; };
         DWORD left = kNewEntryMs - std::min(kNewEntryMs, GetTickCount() - e.countingSince);
         if (grew() || (waitForIt || left == 0 ? WaitUntil(grew, left) : false)) {
-            e.count = Count(kSlots[i]);
+            e.count = EntryCount(*app, kSlots[i]);
             e.countingSince = GetTickCount();
             e.confirmed = true;
         } else if (waitForIt || left == 0) {
@@ -367,7 +357,7 @@ TEST_F(Bexund, RandomUseKeepsTheDialogAnsweringAndEveryListCountingFromOne) {
         const Slot& s = kSlots[i];
         Expected& e = slot[i];
         int action = random() % 4;
-        int id = e.live ? (action == 0 ? s.terminate : action == 1 ? s.suspend : s.resume) : s.create;
+        int id = e.model.live ? (action == 0 ? s.terminate : action == 1 ? s.suspend : s.resume) : s.create;
         // A period of counting is checked before a press ends it.
         if (id == s.terminate || id == s.suspend) {
             ASSERT_NO_FATAL_FAILURE(checkCounting(i, !e.confirmed));
@@ -382,26 +372,26 @@ TEST_F(Bexund, RandomUseKeepsTheDialogAnsweringAndEveryListCountingFromOne) {
             ASSERT_EQ(id, s.create) << "step " << steps;
             e = Expected{};  // the list was cleared before the creation
             ++creationFailures;
-        } else if (id == s.create) {
-            e = Expected{true, 0, 0, GetTickCount(), false};
-        } else if (id == s.terminate) {
-            e = Expected{false, 0, Count(s), 0, false};
-        } else if (id == s.suspend) {
-            ++e.suspends;
-            e.count = Count(s);
-        } else if (e.suspends > 0 && --e.suspends == 0) {
-            e.count = Count(s);
-            e.countingSince = GetTickCount();
-            e.confirmed = false;
+        } else {
+            const SlotModel before = e.model;
+            Pressed(e.model, s, id);
+            if (e.model.Counting() && !before.Counting()) {
+                // Created, with its list cleared, or resumed for the last time.
+                e.count = before.live ? EntryCount(*app, s) : 0;
+                e.countingSince = GetTickCount();
+                e.confirmed = false;
+            } else if (id == s.suspend || id == s.terminate) {
+                e.count = EntryCount(*app, s);
+            }
         }
         Sleep(random() % 400);
-        ASSERT_TRUE(app->Answers(5000)) << "dialog stopped answering at step " << steps;
+        ASSERT_TRUE(app->Answers(kTimeout.answer)) << "dialog stopped answering at step " << steps;
         ASSERT_TRUE(app->Boxes().empty()) << "step " << steps;
         for (int k = 0; k < 2; ++k) {
-            ASSERT_EQ(SlotButtons(*app, kSlots[k]), slot[k].live ? "live" : "empty") << "step " << steps;
+            ASSERT_EQ(SlotButtons(*app, kSlots[k]), ShownButtons(slot[k].model)) << "step " << steps;
             auto entries = app->ListEntries(kSlots[k].list);
             ASSERT_EQ(entries, CountedEntries(entries.size())) << "step " << steps;
-            if (!slot[k].live || slot[k].suspends > 0) {
+            if (!slot[k].model.Counting()) {
                 ASSERT_EQ(entries.size(), slot[k].count) << kSlots[k].name << " added while stopped, step " << steps;
             }
             ASSERT_NO_FATAL_FAILURE(checkCounting(k, false)) << "step " << steps;
@@ -421,13 +411,13 @@ TEST_F(Bexund, ManyCreateTerminateCyclesStayConsistentUntilCreationFails) {
     DWORD start = GetTickCount();
     while (cycles < 3000 && GetTickCount() - start < 40000) {
         ASSERT_TRUE(app->Click(s.create));
-        bool settled = WaitUntil([&] { return SlotButtons(*app, s) == "live" || !app->Boxes().empty(); }, 5000, 1);
+        bool settled = WaitUntil([&] { return SlotButtons(*app, s) == "live" || !app->Boxes().empty(); }, kTimeout.shows, 1);
         ASSERT_TRUE(settled) << "cycle " << cycles;
         if (!app->Boxes().empty()) {
             failure = app->TakeBox();
             break;
         }
-        Press(s.terminate);
+        Press(*app, s.terminate);
         ASSERT_EQ(SlotButtons(*app, s), "empty");
         ++cycles;
     }
@@ -439,51 +429,45 @@ TEST_F(Bexund, ManyCreateTerminateCyclesStayConsistentUntilCreationFails) {
     ASSERT_EQ(failure.rfind(prefix, 0), 0u) << "box: " << testing::PrintToString(failure);
     EXPECT_GT(std::stoi(failure.substr(prefix.size())), 0);
     EXPECT_EQ(SlotButtons(*app, s), "empty");
-    EXPECT_EQ(Count(s), 0u);
+    EXPECT_EQ(EntryCount(*app, s), 0u);
     EXPECT_TRUE(app->Answers());
 }
 
-TEST_F(Bexund, RefusedSuspendResumeAndTerminateAreReportedAndChangeNothing) {
-    app.reset();
-    // Resume 1 is the create's own, 2 the first "Ativar"; the terminate's own stop is suspend 2.
-    Start(SeamedExePath(kName),
-          {{"FAIL_THREAD_SUSPEND", "1"}, {"FAIL_THREAD_RESUME", "2"}, {"FAIL_THREAD_TERMINATE", "1"}});
+TEST_F(BexundRefusingEachOnce, RefusedSuspendResumeAndTerminateAreReportedAndChangeNothing) {
     const Slot& s = kSlots[0];
-    Press(s.create);
-    ASSERT_TRUE(WaitForCount(s, 1));
+    Press(*app, s.create);
+    ASSERT_TRUE(WaitForCount(*app, s, 1));
 
     ASSERT_TRUE(app->Click(s.suspend));
     EXPECT_EQ(app->TakeBox(), FailureText(kSuspendFailed, s, ERROR_ACCESS_DENIED));
-    size_t n = Count(s);
-    ASSERT_TRUE(WaitForCount(s, n + 1)) << "a refused suspend stopped the worker";
+    size_t n = EntryCount(*app, s);
+    ASSERT_TRUE(WaitForCount(*app, s, n + 1)) << "a refused suspend stopped the worker";
 
-    Press(s.suspend);
-    n = Count(s);
+    Press(*app, s.suspend);
+    n = EntryCount(*app, s);
     ASSERT_TRUE(app->Click(s.resume));
     EXPECT_EQ(app->TakeBox(), FailureText(kResumeFailed, s, ERROR_ACCESS_DENIED));
-    EXPECT_TRUE(StaysAt(s, n)) << "a refused resume started the worker";
-    Press(s.resume);
-    ASSERT_TRUE(WaitForCount(s, n + 1));
+    EXPECT_TRUE(StaysAt(*app, s, n)) << "a refused resume started the worker";
+    Press(*app, s.resume);
+    ASSERT_TRUE(WaitForCount(*app, s, n + 1));
 
     ASSERT_TRUE(app->Click(s.terminate));
     EXPECT_EQ(app->TakeBox(), FailureText(kTerminateFailed, s, ERROR_ACCESS_DENIED));
     EXPECT_EQ(SlotButtons(*app, s), "live");
-    n = Count(s);
-    ASSERT_TRUE(WaitForCount(s, n + 1)) << "a refused terminate left the worker stopped";
-    Press(s.terminate);
+    n = EntryCount(*app, s);
+    ASSERT_TRUE(WaitForCount(*app, s, n + 1)) << "a refused terminate left the worker stopped";
+    Press(*app, s.terminate);
     EXPECT_EQ(SlotButtons(*app, s), "empty");
-    ExpectCountedFromOne(s);
+    ExpectCountedFromOne(*app, s);
 }
 
-TEST_F(Bexund, ARefusedResumeInsideCreateGoesUnreportedAndAtivarStartsTheWorker) {
-    app.reset();
-    Start(SeamedExePath(kName), {{"FAIL_THREAD_RESUME", "1"}});
+TEST_F(BexundRefusingTheFirstResume, ARefusedResumeInsideCreateGoesUnreportedAndAtivarStartsTheWorker) {
     const Slot& s = kSlots[1];
-    Press(s.create);
+    Press(*app, s.create);
     EXPECT_EQ(SlotButtons(*app, s), "live");
-    EXPECT_TRUE(StaysAt(s, 0));
+    EXPECT_TRUE(StaysAt(*app, s, 0));
     EXPECT_TRUE(app->Boxes().empty());
-    Press(s.resume);
-    ASSERT_TRUE(WaitForCount(s, 1));
-    ExpectCountedFromOne(s);
+    Press(*app, s.resume);
+    ASSERT_TRUE(WaitForCount(*app, s, 1));
+    ExpectCountedFromOne(*app, s);
 }

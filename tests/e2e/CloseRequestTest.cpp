@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 
 #include "Driver.h"
 
@@ -28,6 +29,7 @@ const Way kWays[] = {
     {"SC_CLOSE with the system's bits posted", WM_SYSCOMMAND, SC_CLOSE | 0x000F, false},
 };
 const char* Name(const Way& way) { return way.name; }
+void PrintTo(const Way& way, std::ostream* os) { *os << way.name; }
 
 bool RequestClose(HWND dialog, const Way& way) {
     return (way.sent ? SendNotifyMessageW(dialog, way.message, way.w, 0)
@@ -42,83 +44,98 @@ void ExpectEndOnceTheBoxIsClosed(DialogProcess& app, HWND box, const std::string
     EXPECT_TRUE(IsWindowVisible(box)) << where;
     app.PressOk(box);
     DWORD code = 1;
-    EXPECT_TRUE(app.WaitForExit(5000, &code)) << where << ": the close request was lost";
+    EXPECT_TRUE(app.WaitForExit(kTimeout.exit, &code)) << where << ": the close request was lost";
     EXPECT_EQ(code, 0u) << where;
 }
 
 }  // namespace
 
-TEST(CloseRequest, DuringVorlamsWaitEndsTheProgramOnceProcessoTerminadoIsClosed) {
+class CloseRequest : public ::testing::TestWithParam<Way> {};
+
+TEST_P(CloseRequest, DuringVorlamsWaitEndsTheProgramOnceProcessoTerminadoIsClosed) {
     using namespace vorlam;
-    for (const Way& way : kWays) {
-        ScratchFolder probe;
-        EndSignal ends;  // the child ends once the request has come during the wait
-        DialogProcess app(ExePath(kName), kName, {{"PROBE_DIR", probe.Path()}, ends.Variable()});
-        ASSERT_TRUE(app.Dialog()) << Name(way);
-        ASSERT_TRUE(app.Type(kCommandLine, ExePath("exit_after") + " 60000 0"));
-        ASSERT_TRUE(app.Click(kCreate));
-        ASSERT_TRUE(WaitUntil([&] { return probe.Files().size() == 1; }, 10000)) << Name(way);
-        ASSERT_TRUE(app.Click(kWait));
-        ASSERT_TRUE(WaitUntil([&] { return !app.Answers(100); }, 5000)) << Name(way) << ": the wait did not start";
-        ASSERT_TRUE(RequestClose(app.Dialog(), way));
-        ends.EndOne();
-        HWND box = app.WaitForBox(10000);
-        ASSERT_TRUE(box) << Name(way);
-        EXPECT_EQ(app.BoxText(box), From1252(kEnded)) << Name(way);
-        ExpectEndOnceTheBoxIsClosed(app, box, Name(way));
-        EXPECT_EQ(probe.Files().size(), 1u) << Name(way) << ": a second child";
-    }
+    const Way& way = GetParam();
+    ReportFolder children;
+    EndSignal ends;  // the child ends once the request has come during the wait
+    DialogProcess app(ExePath(kName), kName, {children.Variable(), ends.Variable()});
+    ASSERT_TRUE(app.Dialog());
+    ASSERT_TRUE(Create(app, ExePath("exit_after") + " 60000 0"));
+    ASSERT_EQ(children.WaitFor(1).size(), 1u);
+    ASSERT_TRUE(app.Click(kWait));
+    ASSERT_TRUE(WaitUntil([&] { return !app.Answers(100); }, kTimeout.shows)) << "the wait did not start";
+    ASSERT_TRUE(RequestClose(app.Dialog(), way));
+    ends.EndOne();
+    HWND box = app.WaitForBox(10000);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(app.BoxText(box), From1252(kEnded));
+    ExpectEndOnceTheBoxIsClosed(app, box, Name(way));
+    EXPECT_EQ(children.Begun(), 1u) << "a second child";
 }
 
-TEST(CloseRequest, DuringBexundsFailureBoxEndsTheProgramOnceTheBoxIsClosed) {
+TEST_P(CloseRequest, DuringBexundsFailureBoxEndsTheProgramOnceTheBoxIsClosed) {
     using namespace bexund;
+    const Way& way = GetParam();
     const Slot& slot = kSlots[1];
-    for (const Way& way : kWays) {
-        DialogProcess app(SeamedExePath(kName), kName, {{"FAIL_THREAD_SUSPEND", "1"}});
-        ASSERT_TRUE(app.Dialog()) << Name(way);
-        ASSERT_TRUE(app.ClickAndWait(slot.create));
-        ASSERT_TRUE(app.Click(slot.suspend));
-        HWND box = app.WaitForBox(5000);
-        ASSERT_TRUE(box) << Name(way);
-        EXPECT_EQ(app.BoxText(box), FailureText(kSuspendFailed, slot, ERROR_ACCESS_DENIED)) << Name(way);
-        ASSERT_TRUE(RequestClose(app.Dialog(), way));
-        ExpectEndOnceTheBoxIsClosed(app, box, Name(way));
-    }
+    DialogProcess app(SeamedExePath(kName), kName, Failing({{Fault::ThreadSuspend, "1"}}));
+    ASSERT_TRUE(app.Dialog());
+    ASSERT_TRUE(app.ClickAndWait(slot.create));
+    ASSERT_TRUE(app.Click(slot.suspend));
+    HWND box = app.WaitForBox(kTimeout.shows);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(app.BoxText(box), FailureText(kSuspendFailed, slot, ERROR_ACCESS_DENIED));
+    ASSERT_TRUE(RequestClose(app.Dialog(), way));
+    ExpectEndOnceTheBoxIsClosed(app, box, Name(way));
 }
 
-TEST(CloseRequest, DuringMirdunsStartUpBoxEndsTheProgramOnceTheBoxIsClosed) {
+TEST_P(CloseRequest, DuringMirdunsStartUpBoxEndsTheProgramOnceTheBoxIsClosed) {
     using namespace mirdun;
-    for (const Way& way : kWays) {
-        // The box shows before the dialog: nothing to wait for at the start.
-        DialogProcess app(SeamedExePath(kName), kName, {{"FAIL_THREAD_CREATION", "2"}, {"FAIL_THREAD_ERROR", "1450"}},
-                          {}, DialogWait::No);
-        HWND box = app.WaitForBox(30000);
-        ASSERT_TRUE(box) << Name(way);
-        ASSERT_EQ(app.BoxText(box), WorkerFailureText(1, 1450)) << Name(way);
-        HWND dialog = app.MainDialogWindow();
-        ASSERT_TRUE(dialog) << Name(way);
-        ASSERT_TRUE(RequestClose(dialog, way));
-        ExpectEndOnceTheBoxIsClosed(app, box, Name(way));
-    }
+    const Way& way = GetParam();
+    // The box shows before the dialog: nothing to wait for at the start.
+    DialogProcess app(SeamedExePath(kName), kName, Failing({{Fault::ThreadCreation, "2"}}, 1450), {}, DialogWait::No);
+    HWND box = app.WaitForBox(30000);
+    ASSERT_TRUE(box);
+    ASSERT_EQ(app.BoxText(box), WorkerFailureText(1, 1450));
+    HWND dialog = app.MainDialogWindow();
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(RequestClose(dialog, way));
+    ExpectEndOnceTheBoxIsClosed(app, box, Name(way));
 }
 
-TEST(CloseRequest, DuringVorlamsFailureBoxesEndsTheProgramOnceTheBoxIsClosed) {
+INSTANTIATE_TEST_SUITE_P(EachWay, CloseRequest, ::testing::ValuesIn(kWays),
+                         [](const auto& info) { return CaseName(info.param.name); });
+
+namespace {
+
+// No child yet: an empty command line names no program, and there is none to terminate.
+struct VorlamFailure {
+    const char* name;
+    int button;
+    const char* failure;
+};
+void PrintTo(const VorlamFailure& failure, std::ostream* os) { *os << failure.name; }
+const VorlamFailure kVorlamFailures[] = {{"Create", vorlam::kCreate, vorlam::kCreateFailed},
+                                         {"Terminate", vorlam::kTerminate, vorlam::kTerminateFailed}};
+
+}  // namespace
+
+class CloseRequestDuringVorlamsFailureBox : public ::testing::TestWithParam<std::tuple<VorlamFailure, Way>> {};
+
+TEST_P(CloseRequestDuringVorlamsFailureBox, EndsTheProgramOnceTheBoxIsClosed) {
     using namespace vorlam;
-    // No child yet: an empty command line names no program, and there is none to terminate.
-    const struct {
-        int button;
-        const char* failure;
-    } cases[] = {{kCreate, kCreateFailed}, {kTerminate, kTerminateFailed}};
-    for (const auto& c : cases)
-        for (const Way& way : kWays) {
-            std::string where = std::string(c.failure) + ", " + Name(way);
-            DialogProcess app(ExePath(kName), kName);
-            ASSERT_TRUE(app.Dialog()) << where;
-            ASSERT_TRUE(app.Click(c.button));
-            HWND box = app.WaitForBox(5000);
-            ASSERT_TRUE(box) << where;
-            EXPECT_EQ(app.BoxText(box).rfind(From1252(std::string(c.failure) + ": "), 0), 0u) << where;
-            ASSERT_TRUE(RequestClose(app.Dialog(), way));
-            ExpectEndOnceTheBoxIsClosed(app, box, where);
-        }
+    const auto& [c, way] = GetParam();
+    DialogProcess app(ExePath(kName), kName);
+    ASSERT_TRUE(app.Dialog());
+    ASSERT_TRUE(app.Click(c.button));
+    HWND box = app.WaitForBox(kTimeout.shows);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(app.BoxText(box).rfind(From1252(std::string(c.failure) + ": "), 0), 0u);
+    ASSERT_TRUE(RequestClose(app.Dialog(), way));
+    ExpectEndOnceTheBoxIsClosed(app, box, std::string(c.failure) + ", " + Name(way));
 }
+
+INSTANTIATE_TEST_SUITE_P(EachBoxAndWay, CloseRequestDuringVorlamsFailureBox,
+                         ::testing::Combine(::testing::ValuesIn(kVorlamFailures), ::testing::ValuesIn(kWays)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" +
+                                    CaseName(std::get<1>(info.param).name);
+                         });

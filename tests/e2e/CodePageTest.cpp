@@ -35,7 +35,7 @@ TEST(CodePage, BoxTextsReadAsUnder1252) {
     }
     {
         const bexund::Slot& slot = bexund::kSlots[0];
-        DialogProcess app(SeamedExePath(bexund::kName), bexund::kName, {{"FAIL_THREAD_CREATION", "1"}});
+        DialogProcess app(SeamedExePath(bexund::kName), bexund::kName, Failing({{Fault::ThreadCreation, "1"}}));
         ASSERT_TRUE(app.Dialog());
         ASSERT_TRUE(app.Click(slot.create));
         EXPECT_EQ(app.TakeBox(), bexund::FailureText(bexund::kCreateFailed, slot, ERROR_NOT_ENOUGH_MEMORY));
@@ -50,7 +50,7 @@ TEST(CodePage, BoxTitleKeepsTheLettersOfTheFilesName) {
     DialogProcess app(copy.Path(), vorlam::kName);
     ASSERT_TRUE(app.Dialog());
     ASSERT_TRUE(app.Click(vorlam::kWait));
-    HWND box = app.WaitForBox(5000);
+    HWND box = app.WaitForBox(kTimeout.shows);
     ASSERT_TRUE(box);
     EXPECT_EQ(WindowText(box), name);
     app.PressOk(box);

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <iterator>
 #include <memory>
+#include <span>
 #include <string>
 
-#include "Delivery.h"
 #include "Driver.h"
 
 namespace {
@@ -16,10 +16,9 @@ namespace {
 constexpr int kHelpCommand = 57670;
 
 // Every control number of the program, one that no control has, and the help command.
-template <size_t N>
-std::vector<int> CommandIds(const int (&controls)[N]) {
-    std::vector<int> ids(std::begin(controls), std::end(controls));
-    ids.push_back(*std::max_element(std::begin(controls), std::end(controls)) + 1);
+std::vector<int> CommandIds(std::span<const int> controls) {
+    std::vector<int> ids(controls.begin(), controls.end());
+    ids.push_back(*std::max_element(controls.begin(), controls.end()) + 1);
     ids.push_back(kHelpCommand);
     return ids;
 }
@@ -27,18 +26,8 @@ std::vector<int> CommandIds(const int (&controls)[N]) {
 // ---- Bexund ----------------------------------------------------------------------------------
 
 using bexund::kSlots;
-
-// What the test expects of one slot.
-struct SlotModel {
-    bool live = false;
-    int suspends = 0;
-};
-
-enum class SlotState { Empty, Running, Suspended };
-
-const char* Name(SlotState s) {
-    return s == SlotState::Empty ? "empty" : s == SlotState::Running ? "running" : "suspended";
-}
+using bexund::Models;
+using bexund::SlotState;
 
 class BexundCommands : public ::testing::TestWithParam<SlotState> {
 protected:
@@ -49,45 +38,13 @@ protected:
         ASSERT_GT(baseThreads, 0u);
     }
 
-    void Press(int id) { ASSERT_TRUE(app->ClickAndWait(id)) << "button " << id; }
-
-    // Brings the slot to the state with real clicks, from whatever the model says it is in.
-    void BringTo(int slot, SlotState state) {
-        const bexund::Slot& s = kSlots[slot];
-        SlotModel& m = model[slot];
-        if (state == SlotState::Empty) {
-            if (m.live) Press(s.terminate);
-            m = {};
-            return;
-        }
-        if (!m.live) {
-            Press(s.create);
-            m = {true, 0};
-        }
-        int wanted = state == SlotState::Suspended ? 1 : 0;
-        for (; m.suspends < wanted; ++m.suspends) Press(s.suspend);
-        for (; m.suspends > wanted; --m.suspends) Press(s.resume);
-    }
-
-    // The model's answer to a command that reached the handlers.
-    void Apply(int id) {
-        for (int i = 0; i < 2; ++i) {
-            const bexund::Slot& s = kSlots[i];
-            SlotModel& m = model[i];
-            if (id == s.create && !m.live) m = {true, 0};
-            if (id == s.suspend && m.live) ++m.suspends;
-            if (id == s.resume && m.live && m.suspends > 0) --m.suspends;
-            if (id == s.terminate && m.live) m = {};
-        }
-    }
-
     void ExpectInStep(const std::string& where) {
         EXPECT_TRUE(app->Answers()) << where;
         EXPECT_TRUE(app->Boxes().empty()) << where << ": a box";
         size_t live = 0;
         for (int i = 0; i < 2; ++i) {
             live += model[i].live;
-            EXPECT_EQ(bexund::SlotButtons(*app, kSlots[i]), model[i].live ? "live" : "empty")
+            EXPECT_EQ(bexund::SlotButtons(*app, kSlots[i]), bexund::ShownButtons(model[i]))
                 << where << ", slot " << i + 1;
         }
         EXPECT_EQ(WaitForThreadCount(app->Pid(), baseThreads + live), baseThreads + live)
@@ -101,8 +58,7 @@ protected:
         Sleep(2300);
         for (int i = 0; i < 2; ++i) {
             auto entries = app->ListEntries(kSlots[i].list);
-            bool running = model[i].live && model[i].suspends == 0;
-            if (running)
+            if (model[i].Counting())
                 EXPECT_GT(entries.size(), before[i]) << "slot " << i + 1 << " stopped counting";
             else
                 EXPECT_EQ(entries.size(), before[i]) << "slot " << i + 1 << " counts while stopped";
@@ -112,7 +68,7 @@ protected:
 
     std::unique_ptr<DialogProcess> app;
     size_t baseThreads = 0;
-    SlotModel model[2];
+    Models model;
 };
 
 }  // namespace
@@ -122,22 +78,23 @@ TEST_P(BexundCommands, EveryCommandPostedOrSentKeepsTheSlotsInStep) {
     // Slot 2 in the state under test, slot 1 in another, so that a command that reaches the
     // wrong slot shows.
     SlotState other = state == SlotState::Running ? SlotState::Suspended : SlotState::Running;
-    BringTo(0, other);
-    BringTo(1, state);
-    ExpectInStep(std::string("start, slot 2 ") + Name(state));
+    BringTo(*app, 0, other, model);
+    BringTo(*app, 1, state, model);
+    ExpectInStep(std::string("start, slot 2 ") + bexund::Name(state));
     for (int id : CommandIds(bexund::kControls)) {
         for (Delivery way : {Delivery::Posted, Delivery::Sent}) {
             std::string where = std::string(Name(way)) + " command " + std::to_string(id) + " with slot 2 " +
-                                Name(state);
+                                bexund::Name(state);
+            SCOPED_TRACE(where);
             // What a click could reach: a button that is enabled now.
             HWND control = app->Item(id);
             bool clickable = control && IsWindowEnabled(control);
-            ASSERT_TRUE(DeliverCommand(*app, way, id)) << where << ": no answer";
-            ASSERT_TRUE(Settle(*app, kSlots[0].list)) << where;
-            if (clickable) Apply(id);
+            ASSERT_TRUE(DeliverCommand(*app, way, id)) << "no answer";
+            ASSERT_TRUE(Settle(*app, kSlots[0].list));
+            if (clickable) Pressed(model, id);
             ExpectInStep(where);
-            BringTo(0, other);
-            BringTo(1, state);
+            BringTo(*app, 0, other, model);
+            BringTo(*app, 1, state, model);
         }
     }
     ExpectCounting();
@@ -145,7 +102,7 @@ TEST_P(BexundCommands, EveryCommandPostedOrSentKeepsTheSlotsInStep) {
 
 INSTANTIATE_TEST_SUITE_P(EachSlotState, BexundCommands,
                          ::testing::Values(SlotState::Empty, SlotState::Running, SlotState::Suspended),
-                         [](const auto& info) { return std::string(Name(info.param)); });
+                         [](const auto& info) { return std::string(bexund::Name(info.param)); });
 
 // An automation tool can also change the buttons themselves. Enabled from outside, a button of
 // the wrong state still does nothing: a create for a live slot neither clears its list nor
@@ -157,25 +114,26 @@ TEST(BexundHandlers, ActOnlyInTheirOwnStateEvenWithTheirButtonEnabledFromOutside
     ASSERT_TRUE(app.Dialog());
     size_t base = ThreadIds(app.Pid()).size();
     ASSERT_TRUE(app.ClickAndWait(s1.create));
-    ASSERT_TRUE(WaitUntil([&] { return bexund::EntryCount(app, s1) > 0; }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return bexund::EntryCount(app, s1) > 0; }, kTimeout.entry));
 
     for (Delivery way : {Delivery::Posted, Delivery::Sent}) {
+        SCOPED_TRACE(Name(way));
         EnableWindow(app.Item(s1.create), TRUE);
         ASSERT_TRUE(WaitUntil([&] { return app.IsEnabled(s1.create); }, 2000));
         size_t entries = bexund::EntryCount(app, s1);
-        ASSERT_TRUE(DeliverCommand(app, way, s1.create)) << Name(way);
+        ASSERT_TRUE(DeliverCommand(app, way, s1.create));
         ASSERT_TRUE(Settle(app, s1.list));
-        EXPECT_GE(bexund::EntryCount(app, s1), entries) << Name(way) << ": the live slot's list was cleared";
-        EXPECT_EQ(WaitForThreadCount(app.Pid(), base + 1), base + 1) << Name(way) << ": a second worker";
+        EXPECT_GE(bexund::EntryCount(app, s1), entries) << "the live slot's list was cleared";
+        EXPECT_EQ(WaitForThreadCount(app.Pid(), base + 1), base + 1) << "a second worker";
         EnableWindow(app.Item(s1.create), FALSE);
 
         for (int id : {s2.suspend, s2.resume, s2.terminate}) {
             EnableWindow(app.Item(id), TRUE);
             ASSERT_TRUE(WaitUntil([&] { return app.IsEnabled(id); }, 2000));
-            ASSERT_TRUE(DeliverCommand(app, way, id)) << Name(way) << " " << id << ": no answer";
+            ASSERT_TRUE(DeliverCommand(app, way, id)) << id << ": no answer";
             ASSERT_TRUE(Settle(app, s1.list));
-            EXPECT_TRUE(app.Answers()) << Name(way) << " " << id;
-            EXPECT_TRUE(app.Boxes().empty()) << Name(way) << " " << id;
+            EXPECT_TRUE(app.Answers()) << id;
+            EXPECT_TRUE(app.Boxes().empty()) << id;
             EnableWindow(app.Item(id), FALSE);
         }
     }
@@ -207,17 +165,17 @@ TEST(DispatchRule, AClickOnADisabledOrHiddenButtonIsDropped) {
         {"hidden", [](HWND b) { ShowWindow(b, SW_HIDE); }, [](HWND b) { ShowWindow(b, SW_SHOWNA); }},
     };
     for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
         change.apply(button);
         for (Delivery way : {Delivery::Posted, Delivery::Sent}) {
-            ASSERT_TRUE(DeliverCommand(app, way, vorlam::kTerminate)) << change.name << ", " << Name(way);
+            ASSERT_TRUE(DeliverCommand(app, way, vorlam::kTerminate)) << Name(way);
             ASSERT_TRUE(Settle(app, vorlam::kCommandLine));
-            EXPECT_EQ(app.WaitForBox(300), nullptr) << change.name << ", " << Name(way);
+            EXPECT_EQ(app.WaitForBox(300), nullptr) << Name(way);
         }
         change.undo(button);
         // Back to its normal state the same command is a click again.
         ASSERT_TRUE(DeliverCommand(app, Delivery::Posted, vorlam::kTerminate));
-        EXPECT_EQ(app.TakeBox(5000).rfind(From1252(std::string(vorlam::kTerminateFailed) + ": "), 0), 0u)
-            << change.name;
+        EXPECT_EQ(app.TakeBox(kTimeout.shows).rfind(From1252(std::string(vorlam::kTerminateFailed) + ": "), 0), 0u);
     }
     EXPECT_TRUE(app.Answers());
 }
@@ -227,16 +185,14 @@ TEST(DispatchRule, AClickOnADisabledOrHiddenButtonIsDropped) {
 // child, no other box, and the dialog stays.
 TEST(VorlamCommands, CommandsDuringAWaitAreDroppedWhileItsBoxIsOpen) {
     using namespace vorlam;
-    ScratchFolder probe;
+    ReportFolder children;
     EndSignal ends;  // the child ends once every command has been posted or is being sent
-    DialogProcess app(ExePath(kName), kName, {{"PROBE_DIR", probe.Path()}, ends.Variable()});
+    DialogProcess app(ExePath(kName), kName, {children.Variable(), ends.Variable()});
     ASSERT_TRUE(app.Dialog());
-    ASSERT_TRUE(app.Type(kCommandLine, ExePath("exit_after") + " 60000 0"));
-    ASSERT_TRUE(app.Click(kCreate));
-    ASSERT_TRUE(WaitUntil([&] { return probe.Files().size() == 1; }, 10000))
-        << "reports " << testing::PrintToString(probe.Files()) << ", box: " << testing::PrintToString(app.BoxText(app.WaitForBox(0)));
+    ASSERT_TRUE(Create(app, ExePath("exit_after") + " 60000 0"));
+    ASSERT_EQ(children.WaitFor(1).size(), 1u) << "box: " << testing::PrintToString(app.BoxText(app.WaitForBox(0)));
     ASSERT_TRUE(app.Click(kWait));
-    ASSERT_TRUE(WaitUntil([&] { return !app.Answers(100); }, 5000)) << "the wait did not start";
+    ASSERT_TRUE(WaitUntil([&] { return !app.Answers(100); }, kTimeout.shows)) << "the wait did not start";
 
     // Sent commands block their senders until the program takes them: one thread each.
     struct Sender {
@@ -275,7 +231,7 @@ TEST(VorlamCommands, CommandsDuringAWaitAreDroppedWhileItsBoxIsOpen) {
     ASSERT_TRUE(Settle(app, kCommandLine));
     EXPECT_EQ(app.WaitForBox(500), nullptr) << "a dropped command ran after the box";
     EXPECT_FALSE(app.WaitForExit(0)) << "OK or Cancel ended the dialog from inside the wait";
-    EXPECT_EQ(probe.Files().size(), 1u) << "a create ran";
+    EXPECT_EQ(children.Begun(), 1u) << "a create ran";
     EXPECT_TRUE(app.Answers());
 }
 
@@ -313,36 +269,37 @@ TEST(MirdunCommands, EveryCommandPostedOrSentInEveryStateKeepsTheRace) {
             for (Delivery way : {Delivery::Posted, Delivery::Sent}) {
                 std::string where = std::string(Name(way)) + " " + std::to_string(c.id) + "/" +
                                     std::to_string(c.code) + (racing ? " racing" : " waiting");
+                SCOPED_TRACE(where);
                 const Marks before = now();
                 if (racing) {
                     ASSERT_TRUE(app.ClickAndWait(kStart));
                     // Both bars emptied: the pass has begun in each lane.
-                    ASSERT_TRUE(WaitUntil([&] { return now()[0] > before[0] && now()[1] > before[1]; }, 5000)) << where;
+                    ASSERT_TRUE(WaitUntil([&] { return now()[0] > before[0] && now()[1] > before[1]; }, kTimeout.shows));
                 }
-                ASSERT_TRUE(DeliverCommand(app, way, c.id, c.code)) << where;
-                ASSERT_TRUE(Settle(app, kClassList)) << where;
-                EXPECT_TRUE(app.Boxes().empty()) << where;
-                EXPECT_EQ(ThreadIds(app.Pid()).size(), threads) << where;
-                for (int i = 0; i < 3; ++i) EXPECT_EQ(app.ComboSelection(lists[i]), selections[i]) << where;
+                ASSERT_TRUE(DeliverCommand(app, way, c.id, c.code));
+                ASSERT_TRUE(Settle(app, kClassList));
+                EXPECT_TRUE(app.Boxes().empty());
+                EXPECT_EQ(ThreadIds(app.Pid()).size(), threads);
+                for (int i = 0; i < 3; ++i) EXPECT_EQ(app.ComboSelection(lists[i]), selections[i]);
                 if (!racing) {
-                    EXPECT_EQ(now(), before) << where << ": a pass ran";
+                    EXPECT_EQ(now(), before) << "a pass ran";
                     continue;
                 }
                 // Whatever ran, both passes end, and nothing starts another.
-                ASSERT_TRUE(WaitForPasses(app, before, 20000)) << where;
+                ASSERT_TRUE(WaitForPasses(app, before, 20000));
                 Sleep(300);
-                EXPECT_EQ(now(), (Marks{before[0] + pass, before[1] + pass})) << where << ": a pass was queued";
+                EXPECT_EQ(now(), (Marks{before[0] + pass, before[1] + pass})) << "a pass was queued";
             }
         }
     }
     // Partir itself, sent and posted while both wait: each runs one pass of both workers.
     for (Delivery way : {Delivery::Posted, Delivery::Sent}) {
+        SCOPED_TRACE(Name(way));
         ASSERT_EQ(WaitingWorkers(app), 2u) << "the last pass has not ended";
         const Marks before = now();
         ASSERT_TRUE(DeliverCommand(app, way, kStart));
-        EXPECT_TRUE(WaitForPasses(app, before, 20000)) << Name(way) << ": no pass";
-        for (int i = 0; i < 2; ++i)
-            EXPECT_EQ(BarHistory(app, kLanes[i], before[i]), OnePass()) << Name(way) << ", lane " << i + 1;
+        EXPECT_TRUE(WaitForPasses(app, before, 20000)) << "no pass";
+        ExpectOnePassEach(app, before);
     }
     EXPECT_EQ(ThreadIds(app.Pid()).size(), threads);
     EXPECT_TRUE(app.Answers());
@@ -361,10 +318,10 @@ TEST(ForgedDialogMessages, LeaveEveryProgramWorkingAndClosable) {
         bool (*acted)(const DialogProcess&);  // what the press does
     } programs[] = {
         {vorlam::kName, [](const DialogProcess&) { return true; }, vorlam::kTerminate,
-         [](const DialogProcess& a) { return a.WaitForBox(5000) != nullptr; }},
+         [](const DialogProcess& a) { return a.WaitForBox(kTimeout.shows) != nullptr; }},
         {bexund::kName, [](const DialogProcess&) { return true; }, kSlots[0].create,
          [](const DialogProcess& a) {
-             return WaitUntil([&] { return bexund::EntryCount(a, kSlots[0]) > 0; }, 5000);
+             return WaitUntil([&] { return bexund::EntryCount(a, kSlots[0]) > 0; }, kTimeout.entry);
          }},
         {mirdun::kName, [](const DialogProcess& a) { return mirdun::WaitForWaitingWorkers(a); }, mirdun::kStart,
          [](const DialogProcess& a) {
@@ -372,22 +329,23 @@ TEST(ForgedDialogMessages, LeaveEveryProgramWorkingAndClosable) {
          }},
     };
     for (const Program& p : programs) {
+        SCOPED_TRACE(p.name);
         DialogProcess app(ExePath(p.name), p.name);
-        ASSERT_TRUE(app.Dialog()) << p.name;
+        ASSERT_TRUE(app.Dialog());
         DWORD_PTR result = 0;
         for (LPARAM l : {LPARAM{0}, LPARAM{0x12345678}, reinterpret_cast<LPARAM>(app.Dialog())})
-            EXPECT_TRUE(SendMessageTimeoutW(app.Dialog(), WM_INITDIALOG, 0, l, SMTO_NORMAL, 5000, &result)) << p.name;
-        EXPECT_TRUE(SendMessageTimeoutW(app.Dialog(), WM_NCDESTROY, 0, 0, SMTO_NORMAL, 5000, &result)) << p.name;
+            EXPECT_TRUE(SendMessageTimeoutW(app.Dialog(), WM_INITDIALOG, 0, l, SMTO_NORMAL, kTimeout.answer, &result));
+        EXPECT_TRUE(SendMessageTimeoutW(app.Dialog(), WM_NCDESTROY, 0, 0, SMTO_NORMAL, kTimeout.answer, &result));
         SetWindowLongPtrW(app.Dialog(), DWLP_USER, 0x12345678);
-        EXPECT_TRUE(app.Answers()) << p.name;
-        EXPECT_FALSE(app.WaitForExit(0)) << p.name << " ended";
-        ASSERT_TRUE(p.ready(app)) << p.name;
-        ASSERT_TRUE(app.Click(p.button)) << p.name;
-        EXPECT_TRUE(p.acted(app)) << p.name << ": the button no longer acts";
+        EXPECT_TRUE(app.Answers());
+        EXPECT_FALSE(app.WaitForExit(0)) << "ended";
+        ASSERT_TRUE(p.ready(app));
+        ASSERT_TRUE(app.Click(p.button));
+        EXPECT_TRUE(p.acted(app)) << "the button no longer acts";
         for (HWND box : app.Boxes()) app.PressOk(box);
         app.PressKey(VK_ESCAPE, app.Dialog());
         DWORD code = 1;
-        EXPECT_TRUE(app.WaitForExit(5000, &code)) << p.name << ": Escape no longer ends it";
-        EXPECT_EQ(code, 0u) << p.name;
+        EXPECT_TRUE(app.WaitForExit(kTimeout.exit, &code)) << "Escape no longer ends it";
+        EXPECT_EQ(code, 0u);
     }
 }

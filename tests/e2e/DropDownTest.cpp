@@ -31,7 +31,7 @@ OpenList Read(HWND list) {
 OpenList Open(const DialogProcess& app, int id) {
     Ask(app.Item(id), CB_SHOWDROPDOWN, TRUE, 0);
     HWND found = nullptr;
-    WaitUntil([&] { return (found = TopLevelWindow(WindowQuery(app.Pid(), L"ComboLBox"))) != nullptr; }, 5000);
+    WaitUntil([&] { return (found = TopLevelWindow(WindowQuery(app.Pid(), L"ComboLBox"))) != nullptr; }, kTimeout.shows);
     return found ? Read(found) : OpenList{};
 }
 

@@ -11,78 +11,12 @@
 #include <string>
 
 #include "Driver.h"
-#include "Resources.h"
-#include "Seams.h"
 
 namespace {
 
 // The test copy of the program (build/seamed/), whose dialog the test can ask from inside.
 std::unique_ptr<DialogProcess> StartSeamed(const std::string& name) {
     return std::make_unique<DialogProcess>(SeamedExePath(name), name);
-}
-
-// The program icon, from the file loaded once for the whole run.
-HICON ProgramIcon(const std::string& name) {
-    static ResourceFile* files[std::size(kProgramNames)] = {};
-    for (size_t i = 0; i < std::size(kProgramNames); ++i)
-        if (name == kProgramNames[i]) {
-            if (!files[i]) files[i] = new ResourceFile(ExePath(name));
-            return files[i]->ProgramIcon();
-        }
-    return nullptr;
-}
-
-// The dialog's control that holds the focus, or that holds the focused window (a drop-down
-// list's field); 0 when no control of the dialog has it.
-int FocusedControl(const DialogProcess& app) {
-    for (HWND h = app.FocusOrNull(); h; h = GetParent(h))
-        if (GetParent(h) == app.Dialog()) return GetDlgCtrlID(h);
-    return 0;
-}
-
-BOOL CALLBACK NotePaintPending(HWND control, LPARAM pending) {
-    if (IsWindowVisible(control) && GetUpdateRect(control, nullptr, FALSE)) *reinterpret_cast<bool*>(pending) = true;
-    return TRUE;
-}
-
-// Whether the dialog or one of its controls has still to paint.
-bool PaintPending(HWND dialog) {
-    bool pending = GetUpdateRect(dialog, nullptr, FALSE) != FALSE;
-    EnumChildWindows(dialog, NotePaintPending, reinterpret_cast<LPARAM>(&pending));
-    return pending;
-}
-
-// The client area once every control has painted: none has a paint pending, the dialog's thread
-// has come back to its message loop (where Wine puts what was painted on the screen), and two
-// looks a moment apart agree. The two looks alone are not enough: on a loaded machine a button's
-// paint can reach the screen later than both.
-std::vector<COLORREF> SettledClientPixels(const DialogProcess& app) {
-    HWND dialog = app.Dialog();
-    WaitUntil([&] { return !PaintPending(dialog); }, 5000);
-    app.Answers();
-    std::vector<COLORREF> last = ClientPixels(dialog), now;
-    WaitUntil(
-        [&] {
-            now = ClientPixels(dialog);
-            bool same = now == last;
-            last = now;
-            return same;
-        },
-        5000, 150);
-    return now;
-}
-
-// Minimizes the dialog as its system menu's Minimize does, and waits until it stays so. Under
-// Wine a minimize that comes soon after the dialog was activated is now and then undone at once
-// (never, here, after a second's wait): the command is then given again.
-bool MinimizeAndStay(HWND dialog) {
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        if (!IsIconic(dialog)) PostMessageW(dialog, WM_SYSCOMMAND, SC_MINIMIZE, 0);
-        if (WaitUntil([&] { return IsIconic(dialog) != FALSE; }, 1000) &&
-            !WaitUntil([&] { return IsIconic(dialog) == FALSE; }, 300))
-            return true;
-    }
-    return false;
 }
 
 // Whether `upper` comes before `lower` in the system's order of top-level windows.
@@ -96,16 +30,16 @@ bool Above(HWND upper, HWND lower) {
 
 TEST(VorlamFocus, FocusStartsInTheFieldAndEnterOnAFocusedButtonPressesIt) {
     using namespace vorlam;
-    ScratchFolder probe;
-    DialogProcess app(ExePath(kName), kName, {{"PROBE_DIR", probe.Path()}});
+    ReportFolder children;
+    DialogProcess app(ExePath(kName), kName, {children.Variable()});
     ASSERT_TRUE(app.Dialog());
     app.Activate();
     EXPECT_EQ(app.FocusWindow(), app.Item(kCommandLine));
     ASSERT_TRUE(app.Type(kCommandLine, ExePath("echo_cmdline") + " via enter"));
     app.PressKey(VK_TAB);
-    ASSERT_TRUE(WaitUntil([&] { return app.FocusWindow() == app.Item(kCreate); }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return app.FocusWindow() == app.Item(kCreate); }, kTimeout.shows));
     app.PressKey(VK_RETURN);
-    EXPECT_TRUE(WaitUntil([&] { return probe.Files().size() == 1; }, 10000));
+    EXPECT_EQ(children.WaitFor(1).size(), 1u);
     EXPECT_FALSE(app.WaitForExit(500)) << "Enter on the button must not end the dialog";
     EXPECT_EQ(app.WaitForBox(300), nullptr);
 }
@@ -114,9 +48,9 @@ TEST(VorlamScreen, FailureBoxShowsTheExclamationMark) {
     DialogProcess app(ExePath(vorlam::kName), vorlam::kName);
     ASSERT_TRUE(app.Dialog());
     ASSERT_TRUE(app.Click(vorlam::kTerminate));  // terminate before any create: refused
-    HWND box = app.WaitForBox(5000);
+    HWND box = app.WaitForBox(kTimeout.shows);
     ASSERT_TRUE(box);
-    EXPECT_TRUE(WaitUntil([&] { return ShownBoxIcon(box) == IDI_EXCLAMATION; }, 5000))
+    EXPECT_TRUE(WaitUntil([&] { return ShownBoxIcon(box) == IDI_EXCLAMATION; }, kTimeout.shows))
         << "shows " << (ShownBoxIcon(box) ? "another icon" : "no icon");
     EXPECT_EQ(app.BoxButtons(box), std::vector<int>{IDOK});
     app.PressOk(box);
@@ -162,7 +96,7 @@ TEST(ProgramIcon, EveryDialogsCaptionShowsTheProgramIcon) {
         DialogProcess app(ExePath(name), name);
         ASSERT_TRUE(app.Dialog()) << name;
         app.Activate();
-        EXPECT_TRUE(WaitUntil([&] { return CaptionShowsIcon(app.Dialog(), icon); }, 5000)) << name;
+        EXPECT_TRUE(WaitUntil([&] { return CaptionShowsIcon(app.Dialog(), icon); }, kTimeout.shows)) << name;
         // A different picture is not found there: the search can tell icons apart.
         EXPECT_FALSE(CaptionShowsIcon(app.Dialog(), LoadIconA(nullptr, IDI_HAND))) << name;
     }
@@ -184,14 +118,14 @@ TEST(MinimizedDialog, StaysAnsweringAndRepaintsWhenRestored) {
         ASSERT_TRUE(app->Dialog()) << name;
         HWND dialog = app->Dialog();
         app->Activate();
-        ASSERT_TRUE(WaitUntil([&] { return CaptionShowsIcon(dialog, ProgramIcon(name)); }, 5000)) << name;
-        const std::vector<COLORREF> face = SettledClientPixels(*app);
+        ASSERT_TRUE(WaitUntil([&] { return CaptionShowsIcon(dialog, ProgramIconOf(name)); }, kTimeout.shows)) << name;
+        const std::vector<COLORREF> face = SettledClientPixels(app->Dialog());
         ASSERT_TRUE(MinimizeAndStay(dialog)) << name;
         EXPECT_TRUE(app->Answers()) << name;
         EXPECT_EQ(AskDialogInside(app->Pid(), WM_QUERYDRAGICON, 0), kProgramIconId) << name;
         EXPECT_TRUE(app->Boxes().empty()) << name;
         PostMessageW(dialog, WM_SYSCOMMAND, SC_RESTORE, 0);
-        EXPECT_TRUE(WaitUntil([&] { return !IsIconic(dialog) && ClientPixels(dialog) == face; }, 5000))
+        EXPECT_TRUE(WaitUntil([&] { return !IsIconic(dialog) && ClientPixels(dialog) == face; }, kTimeout.shows))
             << name << ": not repainted as before";
         EXPECT_TRUE(app->Boxes().empty()) << name;
     }
@@ -205,9 +139,9 @@ TEST(MinimizedDialog, DrawsTheProgramIconCentredInItsClientArea) {
         HWND dialog = app.Dialog();
         ASSERT_TRUE(dialog) << name;
         app.Activate();
-        HICON icon = ProgramIcon(name);
-        ASSERT_TRUE(WaitUntil([&] { return CaptionShowsIcon(dialog, icon); }, 5000)) << name;
-        SettledClientPixels(app);
+        HICON icon = ProgramIconOf(name);
+        ASSERT_TRUE(WaitUntil([&] { return CaptionShowsIcon(dialog, icon); }, kTimeout.shows)) << name;
+        SettledClientPixels(app.Dialog());
         ASSERT_EQ(ClientIconPosition(dialog, icon).x, -1) << name << ": the icon shows before";
         LONG style = GetWindowLongW(dialog, GWL_STYLE);
         SetWindowLongW(dialog, GWL_STYLE, style | WS_MINIMIZE);
@@ -231,7 +165,7 @@ TEST(MinimizedDialog, DrawsTheProgramIconCentredInItsClientArea) {
                 at = ClientIconPosition(dialog, icon);
                 return at.x == centred.x && at.y == centred.y;
             },
-            5000, 100))
+            kTimeout.shows, 100))
             << name << ": icon at " << at.x << "," << at.y << ", centre " << centred.x << "," << centred.y;
         SetWindowLongW(dialog, GWL_STYLE, style);
     }
@@ -252,23 +186,24 @@ TEST(Keyboard, TabAndShiftTabWalkEachDialogInOrder) {
         {mirdun::kName, {mirdun::kClassList, mirdun::kLanes[0].list, mirdun::kLanes[1].list, mirdun::kStart}},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         DialogProcess app(ExePath(c.name), c.name);
-        ASSERT_TRUE(app.Dialog()) << c.name;
+        ASSERT_TRUE(app.Dialog());
         app.Activate();
-        ASSERT_TRUE(WaitUntil([&] { return FocusedControl(app) == c.order[0]; }, 5000))
-            << c.name << ": starts at " << FocusedControl(app);
+        ASSERT_TRUE(WaitUntil([&] { return app.FocusedControl() == c.order[0]; }, kTimeout.shows))
+            << "starts at " << app.FocusedControl();
         const size_t n = c.order.size();
         for (size_t step = 1; step <= n; ++step) {
             RealKeys({VK_TAB});
             int expected = c.order[step % n];
-            EXPECT_TRUE(WaitUntil([&] { return FocusedControl(app) == expected; }, 5000))
-                << c.name << " Tab " << step << ": at " << FocusedControl(app) << ", expected " << expected;
+            EXPECT_TRUE(WaitUntil([&] { return app.FocusedControl() == expected; }, kTimeout.shows))
+                << "Tab " << step << ": at " << app.FocusedControl() << ", expected " << expected;
         }
         for (size_t step = 1; step <= n; ++step) {
             RealKeys({VK_SHIFT, VK_TAB});
             int expected = c.order[(n - step) % n];
-            EXPECT_TRUE(WaitUntil([&] { return FocusedControl(app) == expected; }, 5000))
-                << c.name << " Shift+Tab " << step << ": at " << FocusedControl(app) << ", expected " << expected;
+            EXPECT_TRUE(WaitUntil([&] { return app.FocusedControl() == expected; }, kTimeout.shows))
+                << "Shift+Tab " << step << ": at " << app.FocusedControl() << ", expected " << expected;
         }
     }
 }
@@ -276,28 +211,28 @@ TEST(Keyboard, TabAndShiftTabWalkEachDialogInOrder) {
 TEST(Keyboard, AltAndEachMnemonicPressesItsButton) {
     {
         using namespace vorlam;
-        ScratchFolder probe;
-        DialogProcess app(ExePath(kName), kName, {{"PROBE_DIR", probe.Path()}});
-        ASSERT_TRUE(app.Dialog());
-        app.Activate();
         SetLastError(0);
         TerminateProcess(nullptr, 0);
         const DWORD terminateError = GetLastError();
         DWORD code;
         GetExitCodeProcess(nullptr, &code);
         const DWORD waitError = GetLastError();
+        ReportFolder children;
+        DialogProcess app(ExePath(kName), kName, {children.Variable()});
+        ASSERT_TRUE(app.Dialog());
+        app.Activate();
         // Before any create, Termina and Espera each show their own refusal.
         RealKeys({VK_MENU, 'T'});
-        EXPECT_EQ(app.TakeBox(5000), FailureText(kTerminateFailed, terminateError));
+        EXPECT_EQ(app.TakeBox(kTimeout.shows), FailureText(kTerminateFailed, terminateError));
         app.Activate();  // the keys go to the dialog again once the box has handed it back
         RealKeys({VK_MENU, 'E'});
-        EXPECT_EQ(app.TakeBox(5000), FailureText(kWaitFailed, waitError));
+        EXPECT_EQ(app.TakeBox(kTimeout.shows), FailureText(kWaitFailed, waitError));
         app.Activate();
         ASSERT_TRUE(app.Type(kCommandLine, ExePath("echo_cmdline") + " via alt"));
         RealKeys({VK_MENU, 'C'});
-        EXPECT_TRUE(WaitUntil([&] { return probe.Files().size() == 1; }, 10000)) << "Alt+C started nothing";
+        EXPECT_EQ(children.WaitFor(1).size(), 1u) << "Alt+C started nothing";
         EXPECT_EQ(app.WaitForBox(300), nullptr);
-        for (auto& f : probe.Files()) EXPECT_EQ(probe.Read(f), ExePath("echo_cmdline") + " via alt");
+        for (const std::string& r : children.Reports()) EXPECT_EQ(children.Read(r), ExePath("echo_cmdline") + " via alt");
     }
     {
         using namespace bexund;
@@ -307,9 +242,9 @@ TEST(Keyboard, AltAndEachMnemonicPressesItsButton) {
         app.Activate();
         auto count = [&] { return EntryCount(app, s); };
         RealKeys({VK_MENU, 'C'});
-        ASSERT_TRUE(WaitUntil([&] { return SlotButtons(app, s) == "live"; }, 5000)) << "Alt+C";
+        ASSERT_TRUE(WaitUntil([&] { return SlotButtons(app, s) == "live"; }, kTimeout.shows)) << "Alt+C";
         EXPECT_TRUE(app.IsEnabled(kSlots[1].create)) << "Alt+C pressed the second slot's Criar too";
-        ASSERT_TRUE(WaitUntil([&] { return count() >= 1; }, 5000));
+        ASSERT_TRUE(WaitUntil([&] { return count() >= 1; }, kTimeout.entry));
         RealKeys({VK_MENU, 'S'});
         // The keys come in their own time: a suspended worker leaves its count as it is for
         // longer than a second, a running one never does.
@@ -323,7 +258,7 @@ TEST(Keyboard, AltAndEachMnemonicPressesItsButton) {
         RealKeys({VK_MENU, 'A'});
         EXPECT_TRUE(WaitUntil([&] { return count() > suspendedAt; }, 3000)) << "Alt+A: the worker stayed suspended";
         RealKeys({VK_MENU, 'T'});
-        EXPECT_TRUE(WaitUntil([&] { return SlotButtons(app, s) == "empty"; }, 5000)) << "Alt+T";
+        EXPECT_TRUE(WaitUntil([&] { return SlotButtons(app, s) == "empty"; }, kTimeout.shows)) << "Alt+T";
         EXPECT_TRUE(app.Boxes().empty());
     }
     {
@@ -344,11 +279,11 @@ TEST(Keyboard, EscapeEndsBexundAfterAltCDisabledCriar) {
     ASSERT_TRUE(app.Dialog());
     app.Activate();
     RealKeys({VK_MENU, 'C'});
-    ASSERT_TRUE(WaitUntil([&] { return !app.IsEnabled(bexund::kSlots[0].create); }, 5000)) << "Alt+C";
+    ASSERT_TRUE(WaitUntil([&] { return !app.IsEnabled(bexund::kSlots[0].create); }, kTimeout.shows)) << "Alt+C";
     RealKeys({VK_ESCAPE});
     DWORD code = 1;
     ASSERT_TRUE(app.WaitForExit(3000, &code))
-        << "Escape did not end Bexund; the focus is on control " << FocusedControl(app);
+        << "Escape did not end Bexund; the focus is on control " << app.FocusedControl();
     EXPECT_EQ(code, 0u);
 }
 
@@ -357,15 +292,15 @@ TEST(Keyboard, TabReachesAControlAfterAClickDisabledCriar) {
     ASSERT_TRUE(app.Dialog());
     app.Activate();
     RealClick(app.Item(bexund::kSlots[1].create));
-    ASSERT_TRUE(WaitUntil([&] { return !app.IsEnabled(bexund::kSlots[1].create); }, 5000)) << "the click on Criar";
+    ASSERT_TRUE(WaitUntil([&] { return !app.IsEnabled(bexund::kSlots[1].create); }, kTimeout.shows)) << "the click on Criar";
     RealKeys({VK_TAB});
     EXPECT_TRUE(WaitUntil(
         [&] {
-            int id = FocusedControl(app);
+            int id = app.FocusedControl();
             return id != 0 && app.IsEnabled(id);
         },
         3000))
-        << "after Tab the focus is on control " << FocusedControl(app);
+        << "after Tab the focus is on control " << app.FocusedControl();
 }
 
 // Minimiza, the guide's way to a minimized dialog: it minimizes the named program's dialog and
@@ -391,17 +326,17 @@ TEST(MinimizeCommand, MinimizesTheNamedDialogOnlyAndSaysWhatItDid) {
     expectMinimiza("Mirdun", 0, "Mirdun continua minimizado.\n");
 
     ASSERT_TRUE(vorlamApp.Click(kTerminate));  // before any child: a box titled "Vorlam"
-    HWND box = vorlamApp.WaitForBox(5000);
+    HWND box = vorlamApp.WaitForBox(kTimeout.shows);
     ASSERT_TRUE(box);
     expectMinimiza("Vorlam", 1, "Vorlam tem uma caixa aberta: feche-a antes.\n");
     EXPECT_FALSE(IsIconic(vorlamApp.Dialog()) || IsIconic(box));
     vorlamApp.PressOk(box);
-    ASSERT_TRUE(WaitUntil([&] { return vorlamApp.Boxes().empty(); }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return vorlamApp.Boxes().empty(); }, kTimeout.shows));
 
     ASSERT_TRUE(vorlamApp.Type(kCommandLine, ExePath("exit_after") + " 60000 0"));
     ASSERT_TRUE(vorlamApp.Click(kCreate));
     ASSERT_TRUE(vorlamApp.Click(kWait));
-    ASSERT_TRUE(WaitUntil([&] { return !vorlamApp.Answers(200); }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return !vorlamApp.Answers(200); }, kTimeout.shows));
     expectMinimiza("Vorlam", 1, "Vorlam ocupado: tente de novo quando responder.\n");
     ends.EndOne();
     EXPECT_EQ(vorlamApp.TakeBox(10000), From1252(kEnded));
@@ -423,28 +358,29 @@ TEST(Keyboard, AfterCriarOrTerminarTheFocusStaysInTheSlotAndEnterPressesItsNextB
     ASSERT_TRUE(app.Dialog());
     app.Activate();
     for (const Slot& s : kSlots) {
-        auto focusOn = [&](int id) { return WaitUntil([&] { return FocusedControl(app) == id; }, 3000); };
+        SCOPED_TRACE(s.name);
+        auto focusOn = [&](int id) { return WaitUntil([&] { return app.FocusedControl() == id; }, 3000); };
         std::vector<DWORD> before = ThreadIds(app.Pid());
         RealClick(app.Item(s.list));
-        ASSERT_TRUE(focusOn(s.list)) << s.name;
+        ASSERT_TRUE(focusOn(s.list));
         RealKeys({VK_TAB});
-        ASSERT_TRUE(focusOn(s.create)) << s.name << ": Tab from the list";
+        ASSERT_TRUE(focusOn(s.create)) << "Tab from the list";
         RealKeys({VK_SPACE});
-        ASSERT_TRUE(WaitUntil([&] { return !app.IsEnabled(s.create); }, 5000)) << s.name << ": Space on Criar";
-        EXPECT_TRUE(focusOn(s.suspend)) << s.name << " after Criar: on control " << FocusedControl(app);
+        ASSERT_TRUE(WaitUntil([&] { return !app.IsEnabled(s.create); }, kTimeout.shows)) << "Space on Criar";
+        EXPECT_TRUE(focusOn(s.suspend)) << "after Criar: on control " << app.FocusedControl();
         std::vector<DWORD> workers;
-        ASSERT_TRUE(WaitUntil([&] { return (workers = NewThreads(before, ThreadIds(app.Pid()))).size() == 1; }, 5000));
+        ASSERT_TRUE(WaitUntil([&] { return (workers = NewThreads(before, ThreadIds(app.Pid()))).size() == 1; }, kTimeout.shows));
         RealKeys({VK_RETURN});
-        EXPECT_TRUE(WaitUntil([&] { return SuspendCount(workers[0]) == 1; }, 5000))
-            << s.name << ": Enter did not press Suspender (suspend count " << SuspendCount(workers[0]) << ")";
-        ASSERT_FALSE(app.WaitForExit(0)) << s.name << ": Enter ended the dialog";
+        EXPECT_TRUE(WaitUntil([&] { return SuspendCount(workers[0]) == 1; }, kTimeout.shows))
+            << "Enter did not press Suspender (suspend count " << SuspendCount(workers[0]) << ")";
+        ASSERT_FALSE(app.WaitForExit(0)) << "Enter ended the dialog";
 
         RealClick(app.Item(s.terminate));
-        ASSERT_TRUE(WaitUntil([&] { return app.IsEnabled(s.create); }, 5000)) << s.name << ": the click on Terminar";
-        EXPECT_TRUE(focusOn(s.create)) << s.name << " after Terminar: on control " << FocusedControl(app);
+        ASSERT_TRUE(WaitUntil([&] { return app.IsEnabled(s.create); }, kTimeout.shows)) << "the click on Terminar";
+        EXPECT_TRUE(focusOn(s.create)) << "after Terminar: on control " << app.FocusedControl();
         RealKeys({VK_RETURN});
-        EXPECT_TRUE(WaitUntil([&] { return !app.IsEnabled(s.create); }, 5000)) << s.name << ": Enter did not press Criar";
-        EXPECT_TRUE(focusOn(s.suspend)) << s.name << " after the second Criar: on control " << FocusedControl(app);
-        ASSERT_FALSE(app.WaitForExit(0)) << s.name << ": Enter ended the dialog";
+        EXPECT_TRUE(WaitUntil([&] { return !app.IsEnabled(s.create); }, kTimeout.shows)) << "Enter did not press Criar";
+        EXPECT_TRUE(focusOn(s.suspend)) << "after the second Criar: on control " << app.FocusedControl();
+        ASSERT_FALSE(app.WaitForExit(0)) << "Enter ended the dialog";
     }
 }

@@ -11,7 +11,6 @@
 #include <sstream>
 
 #include "Driver.h"
-#include "LiveView.h"
 #include "pages/BexundPage.h"
 #include "pages/MirdunPage.h"
 
@@ -129,7 +128,7 @@ public:
         }
         return asked;
     }
-    bool WaitUntilAsked(DWORD pid, const std::map<std::string, int>& expected, DWORD timeoutMs = 5000) {
+    bool WaitUntilAsked(DWORD pid, const std::map<std::string, int>& expected, DWORD timeoutMs = kTimeout.shows) {
         return WaitUntil([&] { return AskedOf(pid) == expected; }, timeoutMs);
     }
 
@@ -148,15 +147,24 @@ DWORD NewLinuxProcess(const std::string& name, const std::vector<DWORD>& before)
     return added.size() == 1 ? added[0] : 0;
 }
 
+// Mirdun started by the test, and the one Linux process it runs as.
+struct MirdunOnLinux {
+    MirdunOnLinux() : MirdunOnLinux(LinuxProcessesNamed("Mirdun.exe")) {}
+    explicit MirdunOnLinux(const std::vector<DWORD>& before)
+        : app(ExePath(mirdun::kName), mirdun::kName), pid(NewLinuxProcess("Mirdun.exe", before)) {}
+    bool Started() const { return app.Dialog() && pid != 0; }
+
+    DialogProcess app;
+    DWORD pid;  // 0 when there is not exactly one
+};
+
 }  // namespace
 
 TEST(Escalona, EachThreadOfMirdunIsAskedItsBasePriorityOnItsOwnTaskAndFollowsEveryChoice) {
     using namespace mirdun;
-    const std::vector<DWORD> before = LinuxProcessesNamed("Mirdun.exe");
-    DialogProcess app(ExePath(kName), kName);
-    ASSERT_TRUE(app.Dialog());
-    const DWORD pid = NewLinuxProcess("Mirdun.exe", before);
-    ASSERT_NE(pid, 0u);
+    MirdunOnLinux started;
+    ASSERT_TRUE(started.Started()) << "dialog " << started.app.Dialog() << ", Linux process " << started.pid;
+    auto& [app, pid] = started;
     Bridge bridge;
     ASSERT_TRUE(bridge.Process().Started());
     // The dialog's thread asks HIGHEST for itself; the workers start at NORMAL.
@@ -232,9 +240,9 @@ TEST(Escalona, AWorkerCreatedLaterOrAgainIsFoundAndTheBridgeEndsAfterTheLastProg
     const std::vector<DWORD> first = thread2Tasks();
     ASSERT_EQ(first.size(), 1u);
     ASSERT_TRUE(app->Click(kSlots[1].terminate));
-    ASSERT_TRUE(WaitUntil([&] { return thread2Tasks().empty(); }, 5000)) << "the first worker's task still runs";
+    ASSERT_TRUE(WaitUntil([&] { return thread2Tasks().empty(); }, kTimeout.shows)) << "the first worker's task still runs";
     ASSERT_TRUE(app->Click(kSlots[1].create));
-    EXPECT_TRUE(WaitUntil([&] { return thread2Tasks().size() == 1 && thread2Tasks()[0] != first[0]; }, 5000))
+    EXPECT_TRUE(WaitUntil([&] { return thread2Tasks().size() == 1 && thread2Tasks()[0] != first[0]; }, kTimeout.shows))
         << testing::PrintToString(bridge.Lines());
     app.reset();  // the dialog closed, the program ends
     DWORD code = 1;
@@ -293,11 +301,9 @@ TEST(Escalona, EndsWhenNobodyReadsItsRequests) {
 
 TEST(VigiaLinux, EachThreadShowsItsOwnTasksSchedulingAndThatNothingIsApplied) {
     using namespace mirdun;
-    const std::vector<DWORD> before = LinuxProcessesNamed("Mirdun.exe");
-    DialogProcess app(ExePath(kName), kName);
-    ASSERT_TRUE(app.Dialog());
-    const DWORD pid = NewLinuxProcess("Mirdun.exe", before);
-    ASSERT_NE(pid, 0u);
+    MirdunOnLinux started;
+    ASSERT_TRUE(started.Started()) << "dialog " << started.app.Dialog() << ", Linux process " << started.pid;
+    auto& [app, pid] = started;
     LiveView view({"--tsv", std::to_string(app.Pid())});
     // Thread names as the view gives them, and the names of their Linux tasks.
     const std::map<std::wstring, std::string> tasks = {

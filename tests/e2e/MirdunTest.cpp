@@ -8,16 +8,11 @@
 #include <map>
 #include <memory>
 
-#include "Delivery.h"
 #include "Driver.h"
-#include "Resources.h"
-#include "Seams.h"
 
 using namespace mirdun;
 
 namespace {
-
-constexpr DWORD kPassMs = 30000;  // a pass takes under a second; this allows a busy machine
 
 // Each worker makes two window calls setting up its bar, then one for each of the eleven
 // positions of a pass. Calls 9 and 10, whichever worker makes them, come once both have been
@@ -25,14 +20,12 @@ constexpr DWORD kPassMs = 30000;  // a pass takes under a second; this allows a 
 // in the middle of their pass.
 constexpr char kHoldInsideTheFirstPass[] = "9,10";
 
+// The test copy, whose probe records every position each bar is given (the bars themselves may
+// pass 0 between two looks).
 class Mirdun : public ::testing::Test {
 protected:
-    void SetUp() override { Start({}); }
-
-    // The test copy, whose probe records every position each bar is given (the bars themselves
-    // may pass 0 between two looks), with the seams' variables given.
-    void Start(const Environment& seams) {
-        app = std::make_unique<DialogProcess>(SeamedExePath(kName), kName, seams);
+    void SetUp() override {
+        app = std::make_unique<DialogProcess>(SeamedExePath(kName), kName, Seams());
         dialog = app->Dialog();
         ASSERT_TRUE(dialog) << "no dialog";
         ASSERT_TRUE(WaitForWaitingWorkers(*app)) << "workers waiting: " << WaitingWorkers(*app);
@@ -50,17 +43,22 @@ protected:
     void PressStart() { ASSERT_TRUE(app->Click(kStart)); }
 
     Marks Now() const { return BarMarks(*app); }
-    bool WaitForPasses(const Marks& since) const { return mirdun::WaitForPasses(*app, since, kPassMs); }
+    bool WaitForPasses(const Marks& since) const { return mirdun::WaitForPasses(*app, since); }
 
-    // Expects each lane's bar to have taken exactly one pass's positions since the marks.
-    void ExpectOnePassEach(const Marks& since, const std::string& what) const {
-        for (int i = 0; i < 2; ++i)
-            EXPECT_EQ(BarHistory(*app, kLanes[i], since[i]), OnePass()) << what << ", lane " << i + 1;
-    }
+    // The seams' variables the copy starts with.
+    virtual Environment Seams() const { return {}; }
 
     std::unique_ptr<DialogProcess> app;
     HWND dialog = nullptr;
     DWORD worker[2] = {0, 0};
+};
+
+// Its first held worker waits inside the first pass until the test releases it.
+class MirdunHeld : public Mirdun {
+protected:
+    Environment Seams() const override { return hold.Holding(seam::Hold::WorkerCall, kHoldInsideTheFirstPass); }
+
+    HoldEvents hold;
 };
 
 }  // namespace
@@ -68,8 +66,7 @@ protected:
 // ---- resources ----------------------------------------------------------------------------
 
 TEST(MirdunTemplate, ControlsInTabOrder) {
-    ResourceFile file(ExePath(kName));
-    DialogTemplate t = ParseDialogTemplate(file.MainDialogBytes());
+    const DialogTemplate t = ParseDialogTemplate(ResourceFile(ExePath(kName)).MainDialogBytes());
     const DWORD child = WS_CHILD | WS_VISIBLE;
     const DWORD label = child | WS_GROUP | SS_LEFT;
     const DWORD bar = child | WS_BORDER;
@@ -172,15 +169,12 @@ TEST_F(Mirdun, EachPressRunsBothPassesFromEmptyToFull) {
         Marks before = Now();
         PressStart();
         EXPECT_TRUE(WaitForPasses(before)) << what;
-        ExpectOnePassEach(before, what);
+        ExpectOnePassEach(*app, before, what);
         EXPECT_TRUE(BothBarsAt(*app, kPassSteps)) << what;
     }
 }
 
-TEST_F(Mirdun, PressDuringAPassNeitherStartsNorQueuesAnother) {
-    HoldEvents hold;
-    app.reset();
-    ASSERT_NO_FATAL_FAILURE(Start({{"HOLD_WORKER_CALL", kHoldInsideTheFirstPass}, hold.Variable()}));
+TEST_F(MirdunHeld, PressDuringAPassNeitherStartsNorQueuesAnother) {
     Marks before = Now();
     PressStart();
     ASSERT_TRUE(hold.Held()) << "no worker came into its pass";
@@ -189,13 +183,13 @@ TEST_F(Mirdun, PressDuringAPassNeitherStartsNorQueuesAnother) {
     ASSERT_TRUE(Settle(*app, kClassList)) << "the presses were not handled";
     hold.Release();
     ASSERT_TRUE(WaitForPasses(before));
-    ExpectOnePassEach(before, "a press restarted the running pass");
+    ExpectOnePassEach(*app, before, "a press restarted the running pass");
     // A remembered press would start the next pass, emptying the bars, at once.
     Marks after = Now();
     EXPECT_FALSE(WaitUntil([&] { return Now() != after; }, 1000)) << "a press was queued";
     PressStart();  // the workers still answer a press once they wait
     EXPECT_TRUE(WaitForPasses(after));
-    ExpectOnePassEach(after, "the press after the pass");
+    ExpectOnePassEach(*app, after, "the press after the pass");
 }
 
 // ---- priorities ---------------------------------------------------------------------------
@@ -208,7 +202,7 @@ TEST_F(Mirdun, ClassChoiceSetsTheProcessClassAndShowsTheChoice) {
     for (int index : order) {
         DWORD expected = index == 0 ? realTime : kClassRows[index].priorityClass;
         ChooseWithKeys(dialog, kClassList, index);
-        EXPECT_TRUE(WaitUntil([&] { return PriorityClassOf(app->Pid()) == expected; }, 5000))
+        EXPECT_TRUE(WaitUntil([&] { return PriorityClassOf(app->Pid()) == expected; }, kTimeout.shows))
             << kClassRows[index].text;
         EXPECT_EQ(app->ComboSelection(kClassList), index);
         EXPECT_EQ(app->ItemText(kClassList), From1252(kClassRows[index].text));
@@ -227,7 +221,7 @@ TEST_F(Mirdun, LaneChoiceSetsThatWorkersLevelAlone) {
             int index = (current + step) % kLevelCount;
             const LevelRow& row = kLevelRows[index];
             ChooseWithKeys(dialog, kLanes[lane].list, index);
-            EXPECT_TRUE(WaitUntil([&] { return ThreadLevel(worker[lane]) == row.level; }, 5000))
+            EXPECT_TRUE(WaitUntil([&] { return ThreadLevel(worker[lane]) == row.level; }, kTimeout.shows))
                 << "lane " << lane + 1 << " " << row.text;
             EXPECT_EQ(ThreadLevel(other), otherLevel) << "lane " << lane + 1 << " " << row.text;
             EXPECT_EQ(app->ItemText(kLanes[lane].list), From1252(row.text));
@@ -236,10 +230,7 @@ TEST_F(Mirdun, LaneChoiceSetsThatWorkersLevelAlone) {
     EXPECT_TRUE(app->Boxes().empty());
 }
 
-TEST_F(Mirdun, LaneChoiceAppliesToTheRunningWorkerAtOnce) {
-    HoldEvents hold;
-    app.reset();
-    ASSERT_NO_FATAL_FAILURE(Start({{"HOLD_WORKER_CALL", kHoldInsideTheFirstPass}, hold.Variable()}));
+TEST_F(MirdunHeld, LaneChoiceAppliesToTheRunningWorkerAtOnce) {
     ASSERT_NO_FATAL_FAILURE(FindWorkers());
     Marks before = Now();
     PressStart();
@@ -252,11 +243,11 @@ TEST_F(Mirdun, LaneChoiceAppliesToTheRunningWorkerAtOnce) {
             return ThreadLevel(worker[0]) == kLevelRows[kLowest].level &&
                    ThreadLevel(worker[1]) == kLevelRows[kHighest].level;
         },
-        5000))
+        kTimeout.shows))
         << "the levels were read only after the pass";
     hold.Release();
     EXPECT_TRUE(WaitForPasses(before));
-    ExpectOnePassEach(before, "the pass whose levels changed");
+    ExpectOnePassEach(*app, before, "the pass whose levels changed");
 }
 
 TEST_F(Mirdun, NoSelectionChangesNothing) {
@@ -267,13 +258,13 @@ TEST_F(Mirdun, NoSelectionChangesNothing) {
     ChooseListEntry(dialog, kClassList, CB_ERR);
     ChooseListEntry(dialog, kLanes[0].list, CB_ERR);
     ChooseListEntry(dialog, kLanes[1].list, kNormal);
-    ASSERT_TRUE(WaitUntil([&] { return ThreadLevel(worker[1]) == 0; }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return ThreadLevel(worker[1]) == 0; }, kTimeout.shows));
     EXPECT_EQ(PriorityClassOf(app->Pid()), classBefore);
     EXPECT_EQ(ThreadLevel(worker[0]), -15);
 
     ChooseListEntry(dialog, kLanes[1].list, CB_ERR);
     ChooseListEntry(dialog, kLanes[0].list, kNormal);
-    ASSERT_TRUE(WaitUntil([&] { return ThreadLevel(worker[0]) == 0; }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return ThreadLevel(worker[0]) == 0; }, kTimeout.shows));
     EXPECT_EQ(ThreadLevel(worker[1]), 0);
     EXPECT_TRUE(app->Answers());
     EXPECT_TRUE(app->Boxes().empty());
@@ -282,13 +273,13 @@ TEST_F(Mirdun, NoSelectionChangesNothing) {
 TEST_F(Mirdun, TextTypedIntoLaneOnesFieldIsNotRead) {
     ASSERT_NO_FATAL_FAILURE(FindWorkers());
     ChooseWithKeys(dialog, kLanes[0].list, kAboveNormal);
-    ASSERT_TRUE(WaitUntil([&] { return ThreadLevel(worker[0]) == 1; }, 5000)) << "ABOVE_NORMAL";
+    ASSERT_TRUE(WaitUntil([&] { return ThreadLevel(worker[0]) == 1; }, kTimeout.shows)) << "ABOVE_NORMAL";
     HWND field = FindWindowExW(app->Item(kLanes[0].list), nullptr, L"Edit", nullptr);
     ASSERT_TRUE(field);
     Ask(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
     PostChars(field, "TIME_CRITICAL");
     // Each character's notifications to the dialog are sent, and handled, before the text shows.
-    ASSERT_TRUE(WaitUntil([&] { return WindowText(field) == L"TIME_CRITICAL"; }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return WindowText(field) == L"TIME_CRITICAL"; }, kTimeout.shows));
     EXPECT_EQ(ThreadLevel(worker[0]), 1) << "typing changed the level";
     // The field and the selection now disagree (the list drops its selection as the text changes):
     // a selection change reads the selection, not the text.
@@ -309,7 +300,7 @@ TEST(MirdunWithoutWorker, ReportsTheLaneBeforeTheDialogAndRacesTheOtherLaneAlone
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("failing creations ") + c.failures);
         // The failure boxes show before the dialog: nothing to wait for at the start.
-        DialogProcess app(SeamedExePath(kName), kName, {{"FAIL_THREAD_CREATION", c.failures}}, {}, DialogWait::No);
+        DialogProcess app(SeamedExePath(kName), kName, Failing({{Fault::ThreadCreation, c.failures}}), {}, DialogWait::No);
         ASSERT_TRUE(app.Started());
         size_t workers = 0;
         for (int lane = 0; lane < 2; ++lane) {
@@ -339,7 +330,7 @@ TEST(MirdunWithoutWorker, ReportsTheLaneBeforeTheDialogAndRacesTheOtherLaneAlone
         }
         // A later choice in the class list, once it shows, has been handled after those.
         ChooseWithKeys(dialog, kClassList, kHighClass);
-        ASSERT_TRUE(WaitUntil([&] { return PriorityClassOf(app.Pid()) == HIGH_PRIORITY_CLASS; }, 5000));
+        ASSERT_TRUE(WaitUntil([&] { return PriorityClassOf(app.Pid()) == HIGH_PRIORITY_CLASS; }, kTimeout.shows));
         for (int lane = 0; lane < 2; ++lane)
             if (c.fails[lane]) {
                 EXPECT_EQ(app.ItemText(kLanes[lane].list), L"IDLE") << "lane " << lane + 1;
@@ -359,7 +350,7 @@ TEST(MirdunWithoutWorker, ReportsTheLaneBeforeTheDialogAndRacesTheOtherLaneAlone
                     if (!c.fails[lane] && BarPosition(app, kLanes[lane]) != kPassSteps) return false;
                 return true;
             },
-            kPassMs));
+            kTimeout.pass));
         if (c.fails[0] && c.fails[1]) Sleep(500);  // no lane to wait for: give a pass its chance
         for (int lane = 0; lane < 2; ++lane) {
             if (c.fails[lane]) {
@@ -379,31 +370,33 @@ TEST(MirdunWithoutWorker, ReportsTheLaneBeforeTheDialogAndRacesTheOtherLaneAlone
 
 // ---- closing ------------------------------------------------------------------------------
 
-TEST(MirdunClosing, DuringAPassEachWayEndsTheProgramAtOnce) {
-    for (const CloseWay& way : kCloseWays) {
-        DialogProcess app(ExePath(kName), kName);
-        ASSERT_TRUE(app.Dialog()) << way.name;
-        ASSERT_TRUE(WaitForWaitingWorkers(app)) << way.name;
-        ASSERT_TRUE(app.Click(kStart));
-        // Both bars off 0: the first pass has begun in each lane (they stay off 0 from then on).
-        ASSERT_TRUE(WaitUntil([&] { return BarPosition(app, kLanes[0]) > 0 && BarPosition(app, kLanes[1]) > 0; },
-                              kPassMs, 5))
-            << way.name;
-        HWND focus = way.key == CloseKey::Enter   ? app.Item(kClassList)
-                     : way.key == CloseKey::AltF4 ? app.Item(kStart)
-                                                  : app.Dialog();
-        CloseDialog(app, way, focus);
-        bool boxSeen = false;
-        EXPECT_TRUE(WaitUntil(
-            [&] {
-                if (!app.Boxes().empty()) boxSeen = true;
-                return app.WaitForExit(0);
-            },
-            5000))
-            << way.name;
-        DWORD code = 1;
-        EXPECT_TRUE(app.WaitForExit(0, &code));
-        EXPECT_EQ(code, 0u) << way.name;
-        EXPECT_FALSE(boxSeen) << way.name;
-    }
+class MirdunClosing : public ::testing::TestWithParam<CloseWay> {};
+
+TEST_P(MirdunClosing, DuringAPassEndsTheProgramAtOnce) {
+    const CloseWay& way = GetParam();
+    DialogProcess app(ExePath(kName), kName);
+    ASSERT_TRUE(app.Dialog());
+    ASSERT_TRUE(WaitForWaitingWorkers(app));
+    ASSERT_TRUE(app.Click(kStart));
+    // Both bars off 0: the first pass has begun in each lane (they stay off 0 from then on).
+    ASSERT_TRUE(WaitUntil([&] { return BarPosition(app, kLanes[0]) > 0 && BarPosition(app, kLanes[1]) > 0; },
+                          kTimeout.pass, 5));
+    HWND focus = way.key == CloseKey::Enter   ? app.Item(kClassList)
+                 : way.key == CloseKey::AltF4 ? app.Item(kStart)
+                                              : app.Dialog();
+    CloseDialog(app, way, focus);
+    bool boxSeen = false;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            if (!app.Boxes().empty()) boxSeen = true;
+            return app.WaitForExit(0);
+        },
+        kTimeout.shows));
+    DWORD code = 1;
+    EXPECT_TRUE(app.WaitForExit(0, &code));
+    EXPECT_EQ(code, 0u);
+    EXPECT_FALSE(boxSeen);
 }
+
+INSTANTIATE_TEST_SUITE_P(EachWay, MirdunClosing, ::testing::ValuesIn(kCloseWays),
+                         [](const auto& info) { return CaseName(info.param.name); });

@@ -40,15 +40,14 @@ TEST(CloseAtAnyMoment, VorlamWithARunningChild) {
     using namespace vorlam;
     std::mt19937 random(GetTickCount());
     for (int round = 0; round < 12; ++round) {
-        ScratchFolder probe;
-        DialogProcess app(ExePath(kName), kName, {{"PROBE_DIR", probe.Path()}});
+        ReportFolder children;
+        DialogProcess app(ExePath(kName), kName, {children.Variable()});
         ASSERT_TRUE(app.Dialog());
         ASSERT_TRUE(app.Type(kCommandLine, ExePath("exit_after") + " 20000 0"));
         app.Click(kCreate);
         Sleep(random() % 600);
         CloseAndExpectPromptEnd(app, app.Item(kCommandLine), random, "round " + std::to_string(round));
-        WaitUntil([&] { return !probe.Files().empty(); }, 5000);
-        for (auto& f : probe.Files()) EndProcess(PidOfReport(f));
+        children.WaitFor(1);  // the child may still be starting: it is ended with the folder
     }
 }
 
@@ -113,10 +112,11 @@ TEST(RapidClicking, BexundStaysAnsweringAndConsistent) {
     }
     ASSERT_TRUE(app.Answers());
     for (const Slot& s : kSlots) {
+        SCOPED_TRACE(s.name);
         std::string buttons = SlotButtons(app, s);
-        EXPECT_TRUE(buttons == "live" || buttons == "empty") << s.name << ": " << buttons;
+        EXPECT_TRUE(buttons == "live" || buttons == "empty") << buttons;
         auto entries = app.ListEntries(s.list);
-        EXPECT_EQ(entries, CountedEntries(entries.size())) << s.name;
+        EXPECT_EQ(entries, CountedEntries(entries.size()));
     }
     RecordProperty("clicks", clicks);
 }
@@ -150,13 +150,13 @@ TEST(RapidClicking, MirdunStaysAnsweringWithBarsInRange) {
     Marks before = BarMarks(app);
     ASSERT_TRUE(app.Click(kStart));
     EXPECT_TRUE(WaitForPasses(app, before, 60000));
-    for (int i = 0; i < 2; ++i) EXPECT_EQ(BarHistory(app, kLanes[i], before[i]), OnePass()) << "lane " << i + 1;
+    ExpectOnePassEach(app, before);
 }
 
 TEST(RapidClicking, VorlamStaysAnsweringAndShowsOnlyItsOwnTexts) {
     using namespace vorlam;
-    ScratchFolder probe;
-    DialogProcess app(ExePath(kName), kName, {{"PROBE_DIR", probe.Path()}});
+    ReportFolder children;
+    DialogProcess app(ExePath(kName), kName, {children.Variable()});
     ASSERT_TRUE(app.Dialog());
     ASSERT_TRUE(app.Type(kCommandLine, ExePath("exit_after") + " 30 0"));
     const std::wstring allowed[] = {From1252(kEnded), From1252(std::string(kTerminateFailed) + ": "),
@@ -179,10 +179,10 @@ TEST(RapidClicking, VorlamStaysAnsweringAndShowsOnlyItsOwnTexts) {
     EXPECT_GT(boxes, 0);
     // Every child was a short one; none is left running for long.
     Sleep(500);
-    for (auto& f : probe.Files()) {
-        OwnedHandle child = OpenProcessById(PidOfReport(f), SYNCHRONIZE);
+    for (const std::string& report : children.Reports()) {
+        OwnedHandle child = OpenProcessById(ReportFolder::ChildOf(report), SYNCHRONIZE);
         if (!child) continue;
-        EXPECT_EQ(WaitForSingleObject(child.Get(), 5000), WAIT_OBJECT_0);
+        EXPECT_EQ(WaitForSingleObject(child.Get(), kTimeout.exit), WAIT_OBJECT_0);
     }
 }
 

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "Driver.h"
-#include "Resources.h"
 
 namespace {
 

@@ -6,7 +6,6 @@
 #include <memory>
 
 #include "Driver.h"
-#include "LiveView.h"
 
 namespace {
 

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "Driver.h"
-#include "LiveView.h"
 
 namespace {
 
@@ -101,7 +100,7 @@ public:
     }
     ~ConsoleView() {
         ends_.EndOne();  // the host ends the view, then itself
-        host_.WaitForExit(5000);
+        host_.WaitForExit(kTimeout.exit);
     }
     ConsoleView(const ConsoleView&) = delete;
     ConsoleView& operator=(const ConsoleView&) = delete;
@@ -181,13 +180,14 @@ TEST_F(VigiaConsole, ATallerTableShowsItsFirstRowsAndHowManyAreLeftOutAndStaysPu
         {"near the window's bottom, with buffer rows below it", {"--buffer", "40", "--lines", "6"}},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.start);
         ConsoleView view(kRows, c.hostOptions, {Pid()});
         ASSERT_TRUE(view.Started());
         auto fitted = [&](const Rows& r) { return r.size() == kRows && r[kRows - 2] == expected[kRows - 2]; };
         Rows rows = view.WaitFor(fitted);
-        ASSERT_FALSE(rows.empty()) << c.start << ": the window shows " << testing::PrintToString(view.Now());
-        EXPECT_EQ(Shape(rows), Shape(expected)) << c.start << ": " << testing::PrintToString(rows);
-        EXPECT_TRUE(BeginsWithTheHeading(rows)) << c.start;
+        ASSERT_FALSE(rows.empty()) << "the window shows " << testing::PrintToString(view.Now());
+        EXPECT_EQ(Shape(rows), Shape(expected)) << testing::PrintToString(rows);
+        EXPECT_TRUE(BeginsWithTheHeading(rows));
 
         // Each change that the view shows is a refresh: the table stays where it was.
         struct Step {
@@ -198,8 +198,8 @@ TEST_F(VigiaConsole, ATallerTableShowsItsFirstRowsAndHowManyAreLeftOutAndStaysPu
         for (const Step& step : steps) {
             ASSERT_TRUE(app_.ClickAndWait(step.button));
             rows = view.WaitFor([&](const Rows& r) { return step.shows(StateOf(r, L"Thread1")); });
-            EXPECT_EQ(Shape(rows), Shape(expected)) << c.start << ": " << testing::PrintToString(view.Now());
-            EXPECT_TRUE(fitted(rows) && BeginsWithTheHeading(rows)) << c.start;
+            EXPECT_EQ(Shape(rows), Shape(expected)) << testing::PrintToString(view.Now());
+            EXPECT_TRUE(fitted(rows) && BeginsWithTheHeading(rows));
         }
     }
 }
@@ -281,6 +281,7 @@ TEST(VigiaOutput, AnOutputThatCannotBeWrittenEndsTheViewWithOneLineAndExitCodeTh
     };
     const std::wstring words = W("Vigia: a sa\xED" "da n\xE3o p\xF4" "de ser escrita (erro ");
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         Pipe output, errors;
         HANDLE sink = output.WriteEnd();
         OwnedHandle full;
@@ -300,25 +301,25 @@ TEST(VigiaOutput, AnOutputThatCannotBeWrittenEndsTheViewWithOneLineAndExitCodeTh
         output.CloseWriteEnd();
         errors.CloseWriteEnd();
         full = OwnedHandle();
-        ASSERT_TRUE(view.Started()) << c.what;
+        ASSERT_TRUE(view.Started());
         if (c.sink == Sink::PipeClosedAfterATable) {
             std::string read;
             auto aLineCame = [&] { return (read += output.ReadAvailable()).find('\n') != std::string::npos; };
-            EXPECT_TRUE(WaitUntil(aLineCame, 10000)) << c.what;
+            EXPECT_TRUE(WaitUntil(aLineCame, 10000));
             output.CloseReadEnd();
         }
         std::string written;
-        ASSERT_TRUE(ReadUntilExit(view, {{&errors, &written}}, 30000)) << c.what << ": the view did not end";
+        ASSERT_TRUE(ReadUntilExit(view, {{&errors, &written}}, 30000)) << "the view did not end";
         DWORD code = 0;
         view.WaitForExit(0, &code);
-        EXPECT_EQ(code, 3u) << c.what;
+        EXPECT_EQ(code, 3u);
         // One line: the words, the system's error number, the line's end, and nothing else.
         const std::wstring line = FromUtf8(written);
-        ASSERT_EQ(line.rfind(words, 0), 0u) << c.what << ": " << testing::PrintToString(line);
+        ASSERT_EQ(line.rfind(words, 0), 0u) << testing::PrintToString(line);
         const size_t digits = line.find_first_not_of(L"0123456789", words.size());
         EXPECT_EQ(line.substr(digits == std::wstring::npos ? line.size() : digits), L")\n")
-            << c.what << ": " << testing::PrintToString(line);
+            << testing::PrintToString(line);
         const DWORD error = std::wcstoul(line.c_str() + words.size(), nullptr, 10);
-        EXPECT_NE(std::find(c.errors.begin(), c.errors.end(), error), c.errors.end()) << c.what << ": error " << error;
+        EXPECT_NE(std::find(c.errors.begin(), c.errors.end(), error), c.errors.end()) << "error " << error;
     }
 }

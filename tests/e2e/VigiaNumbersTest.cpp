@@ -8,8 +8,6 @@
 #include <string>
 
 #include "Driver.h"
-#include "LiveView.h"
-#include "ProcessThreads.h"
 
 namespace {
 
@@ -198,22 +196,16 @@ TEST(VigiaNumbers, AWatchedProgramThatEndsShowsItsExitCode) {
 // Each child of Vorlam lives 300 ms, one after the other: the view lists every one of them.
 TEST(VigiaNumbers, ChildrenThatLiveAFractionOfASecondAreSeen) {
     using namespace vorlam;
-    ScratchFolder probe;
-    DialogProcess app(ExePath(kName), kName, {{"PROBE_DIR", probe.Path()}});
+    ReportFolder reports;
+    DialogProcess app(ExePath(kName), kName, {reports.Variable()});
     ASSERT_TRUE(app.Dialog());
     LiveView view({Number(app.Pid())});
     ASSERT_NE(view.WaitForTable([](const std::wstring& t) { return t.find(W("sem processos filhos")) != std::wstring::npos; }), L"");
     std::set<DWORD> children;
     for (int i = 0; i < 6; ++i) {
-        Ask(app.Item(kCommandLine), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
-        ASSERT_TRUE(app.Type(kCommandLine, ExePath("exit_after") + " 300 0") && app.Click(kCreate));
-        DWORD child = 0;
-        ASSERT_TRUE(WaitUntil([&] {
-            for (const std::string& f : probe.Files())
-                if (f.size() > 4 && f.substr(f.size() - 4) == ".txt" && !children.contains(PidOfReport(f))) child = PidOfReport(f);
-            return child != 0;
-        }, 10000)) << "child " << i << " did not start";
-        children.insert(child);
+        ASSERT_TRUE(Create(app, ExePath("exit_after") + " 300 0"));
+        DWORD child = reports.WaitForNewChild(children);
+        ASSERT_NE(child, 0u) << "child " << i << " did not start";
         HANDLE h = OpenProcess(SYNCHRONIZE, FALSE, child);
         if (h) {
             WaitForSingleObject(h, 10000);
@@ -234,12 +226,13 @@ TEST(VigiaNumbers, ChildrenThatLiveAFractionOfASecondAreSeen) {
 // The view lists a thread only once it has read it running, so no row is left with an unknown
 // name; the longer-lived ones are listed running, then ended with their code.
 TEST(VigiaNumbers, ThreadsThatLiveAMomentLeaveNoRowOfUnknowns) {
-    ChildProcess churn =
-        Launch(FromSystemCodePage(ExePath("thread_churn")), {}, LaunchOptions().WithArguments(L"4000").Suspended());
+    EndSignal go;  // the churn begins once the view watches
+    ChildProcess churn = Launch(FromSystemCodePage(ExePath("thread_churn")), {{"START_EVENT", go.Variable().second}},
+                                LaunchOptions().WithArguments(L"4000"));
     ASSERT_TRUE(churn.Started());
     LiveView view({"--tsv", Number(churn.Pid())});
     ASSERT_TRUE(WaitUntil([&] { return !view.Records().empty(); }, 15000)) << "no record from the view";
-    churn.Resume();  // once the view watches
+    go.EndOne();
     ASSERT_TRUE(churn.WaitForExit(30000));
     ASSERT_TRUE(WaitUntil([&] {
         for (const ViewRecord& r : view.Records())
@@ -247,7 +240,7 @@ TEST(VigiaNumbers, ThreadsThatLiveAMomentLeaveNoRowOfUnknowns) {
         return false;
     }, 10000)) << "the view did not see the program end";
 
-    // The view's first table follows a reading it does not show (the program still held): a thread
+    // The view's first table follows a reading it does not show (the churn not begun): a thread
     // read running then may show ended in the first table.
     const std::vector<ViewRecord> records = view.Records();
     ASSERT_FALSE(records.empty());

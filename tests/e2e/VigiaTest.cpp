@@ -8,8 +8,6 @@
 #include <string>
 
 #include "Driver.h"
-#include "LiveView.h"
-#include "ProcessThreads.h"
 
 namespace {
 
@@ -113,6 +111,7 @@ TEST(VigiaMirdun, ALaneShowsTheLevelJustChosenAndItsBasePriority) {
         {3, "IDLE_PRIORITY", 4, mirdun::kLanes[1].list, L"Thread2", 6, L"IDLE", 1},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.className);
         ChooseWithKeys(app.Dialog(), mirdun::kClassList, c.classEntry);
         ChooseWithKeys(app.Dialog(), c.list, c.levelEntry);
         std::wstring heading = W("classe ") + W(c.className) + W(" (base ") + std::to_wstring(c.classBase) + L")";
@@ -120,39 +119,26 @@ TEST(VigiaMirdun, ALaneShowsTheLevelJustChosenAndItsBasePriority) {
             auto row = ThreadRow(t, c.lane);
             return t.find(heading) != std::wstring::npos && row && row->level == c.level;
         });
-        ASSERT_NE(table, L"") << c.className << " " << testing::PrintToString(std::wstring(c.level))
+        ASSERT_NE(table, L"") << testing::PrintToString(std::wstring(c.level))
                               << " not shown in\n" << testing::PrintToString(view.LatestTable());
         auto row = ThreadRow(table, c.lane);
-        if (!row) FAIL() << c.className << ": no row for " << testing::PrintToString(std::wstring(c.lane));
-        EXPECT_EQ(row->base, std::to_wstring(c.base)) << c.className;
+        if (!row) FAIL() << "no row for " << testing::PrintToString(std::wstring(c.lane));
+        EXPECT_EQ(row->base, std::to_wstring(c.base));
     }
 }
 
 TEST(VigiaVorlam, ChildrenShowRunningThenTheirExitCodeAlso259) {
     using namespace vorlam;
-    ScratchFolder probe;
+    ReportFolder children;
     EndSignal ends;  // the second child ends, by itself, when the test has seen it running
-    DialogProcess app(ExePath(kName), kName, {{"PROBE_DIR", probe.Path()}, ends.Variable()});
+    DialogProcess app(ExePath(kName), kName, {children.Variable(), ends.Variable()});
     ASSERT_TRUE(app.Dialog());
     LiveView view({Number(app.Pid())});
     auto noChildren = [](const std::wstring& t) { return t.find(W("sem processos filhos")) != std::wstring::npos; };
     ASSERT_NE(view.WaitForTable(noChildren), L"");
 
-    // Starts the command line as a user would and returns the child's number from its report.
     std::set<DWORD> reported;
-    auto create = [&](const std::string& commandLine) -> DWORD {
-        Ask(app.Item(kCommandLine), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
-        if (!app.Type(kCommandLine, commandLine) || !app.Click(kCreate)) return 0;
-        DWORD child = 0;
-        WaitUntil([&] {
-            for (const std::string& f : probe.Files()) {
-                DWORD pid = PidOfReport(f);
-                if (f.size() > 4 && f.substr(f.size() - 4) == ".txt" && reported.insert(pid).second) child = pid;
-            }
-            return child != 0;
-        }, 10000);
-        return child;
-    };
+    auto create = [&](const std::string& commandLine) { return CreateChild(app, commandLine, children, reported); };
     auto waitForChild = [&](DWORD pid, const std::wstring& state) {
         return view.WaitForTable([&](const std::wstring& t) { return ChildState(t, pid) == state; }, 15000);
     };
@@ -184,7 +170,7 @@ TEST(VigiaVorlam, AProgramThatEndsUnderItsEyesGetsALineAndTheViewGoesOn) {
     std::wstring table = view.WaitForTable([&](const std::wstring& t) { return t.find(ended) != std::wstring::npos; });
     EXPECT_NE(table, L"") << testing::PrintToString(view.LatestTable());
     size_t tables = view.TableCount();
-    EXPECT_TRUE(WaitUntil([&] { return view.TableCount() >= tables + 2; }, 5000)) << "the view stopped";
+    EXPECT_TRUE(WaitUntil([&] { return view.TableCount() >= tables + 2; }, kTimeout.entry)) << "the view stopped";
 }
 
 TEST(VigiaArguments, ANumberThatNamesNoProcessOrNoNumberAtAll) {
@@ -212,7 +198,7 @@ TEST(VigiaArguments, ANumberThatNamesNoProcessOrNoNumberAtAll) {
         view.WaitForTable([&](const std::wstring& t) { return t.find(W("n\xE3o existe")) != std::wstring::npos; });
     EXPECT_NE(table, L"");
     size_t tables = view.TableCount();
-    EXPECT_TRUE(WaitUntil([&] { return view.TableCount() >= tables + 2; }, 5000));
+    EXPECT_TRUE(WaitUntil([&] { return view.TableCount() >= tables + 2; }, kTimeout.entry));
 }
 
 // The system ignores the low bits of a process number: 33, 34 and 35 open process 32. The view

@@ -5,7 +5,6 @@
 #include <set>
 
 #include "Driver.h"
-#include "Resources.h"
 
 using namespace vorlam;
 
@@ -20,7 +19,7 @@ std::string Helper(const char* name) { return ExePath(name); }
 // Waits for a box and says how soon after `since` it showed, as far as the looks tell: it was
 // still missing at *missingAt ms, and there by *seenBy ms. Null when none came.
 HWND WatchForBox(const DialogProcess& app, DWORD since, DWORD* missingAt, DWORD* seenBy) {
-    std::vector<Reached> shown = WatchCount([&] { return app.Boxes().size(); }, 1, since, 5000);
+    std::vector<Reached> shown = WatchCount([&] { return app.Boxes().size(); }, 1, since, kTimeout.shows);
     if (shown.empty()) return nullptr;
     *missingAt = shown[0].notBefore - since;
     *seenBy = shown[0].by - since;
@@ -40,43 +39,17 @@ DWORD CreateProcessError(std::string commandLine) {
     return GetLastError();
 }
 
+DWORD ChildOf(const std::string& report) { return ReportFolder::ChildOf(report); }
+
 class Vorlam : public ::testing::Test {
 protected:
     void SetUp() override {
-        // Children report in the probe folder, and each exit_after child may be ended by the test.
-        app = std::make_unique<DialogProcess>(ExePath(kName), kName,
-                                              Environment{{"PROBE_DIR", probe.Path()}, ends.Variable()});
+        // Children report in the folder, and each exit_after child may be ended by the test.
+        app = std::make_unique<DialogProcess>(ExePath(kName), kName, Environment{children.Variable(), ends.Variable()});
         ASSERT_TRUE(app->Dialog()) << "no dialog";
     }
 
-    void TearDown() override {
-        // Children still running are the test's to end.
-        for (auto& file : probe.Files()) EndProcess(PidOfReport(file));
-    }
-
-    // Types the command line and presses "&Cria Processo".
-    void Create(const std::string& commandLine) {
-        if (!commandLine.empty()) {
-            ASSERT_TRUE(app->Type(kCommandLine, commandLine));
-        }
-        ASSERT_TRUE(app->Click(kCreate));
-    }
-
-    void ClearCommandLine() { Ask(app->Item(kCommandLine), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"")); }
-
-    // The reports of children started so far, waiting until there are `count`.
-    std::vector<std::string> Reports(size_t count, DWORD timeoutMs = 10000) {
-        auto txt = [&] {
-            std::vector<std::string> names;
-            for (auto& f : probe.Files())
-                if (f.size() > 4 && f.substr(f.size() - 4) == ".txt") names.push_back(f);
-            return names;
-        };
-        WaitUntil([&] { return txt().size() >= count; }, timeoutMs);
-        return txt();
-    }
-
-    ScratchFolder probe;
+    ReportFolder children;  // ends those still running
     EndSignal ends;
     std::unique_ptr<DialogProcess> app;
 };
@@ -84,8 +57,7 @@ protected:
 }  // namespace
 
 TEST(VorlamTemplate, ControlsInTabOrder) {
-    ResourceFile file(ExePath(kName));
-    DialogTemplate t = ParseDialogTemplate(file.MainDialogBytes());
+    const DialogTemplate t = ParseDialogTemplate(ResourceFile(ExePath(kName)).MainDialogBytes());
     const DWORD child = WS_CHILD | WS_VISIBLE;
     const DWORD button = child | WS_TABSTOP | BS_PUSHBUTTON;
     const std::vector<ExpectedItem> expected = {
@@ -116,15 +88,15 @@ TEST_F(Vorlam, CreateRunsTheTypedCommandLineUnchanged) {
     };
     size_t started = 0;
     for (const std::string& line : lines) {
-        ClearCommandLine();
-        Create(line);
-        auto reports = Reports(++started);
-        ASSERT_EQ(reports.size(), started) << line;
-        EXPECT_TRUE(app->Boxes().empty()) << line;
+        SCOPED_TRACE("'" + line + "'");
+        ASSERT_TRUE(Create(*app, line));
+        auto reports = children.WaitFor(++started);
+        ASSERT_EQ(reports.size(), started);
+        EXPECT_TRUE(app->Boxes().empty());
         // Newest report: the one not seen before.
         std::string text;
         for (auto& r : reports) {
-            std::string content = probe.Read(r);
+            std::string content = children.Read(r);
             if (content == line) text = content;
         }
         EXPECT_EQ(text, line) << "child got something else";
@@ -133,10 +105,10 @@ TEST_F(Vorlam, CreateRunsTheTypedCommandLineUnchanged) {
 
 TEST_F(Vorlam, LongerTextReachesTheChildCutAfter199Characters) {
     std::string line = Helper("echo_cmdline") + " " + std::string(300, 'y');
-    Create(line);
-    auto reports = Reports(1);
+    ASSERT_TRUE(Create(*app, line));
+    auto reports = children.WaitFor(1);
     ASSERT_EQ(reports.size(), 1u);
-    EXPECT_EQ(probe.Read(reports[0]), line.substr(0, 199));
+    EXPECT_EQ(children.Read(reports[0]), line.substr(0, 199));
 }
 
 TEST_F(Vorlam, CreateFailuresShowTheSystemsNumber) {
@@ -148,12 +120,11 @@ TEST_F(Vorlam, CreateFailuresShowTheSystemsNumber) {
         {"no_such_program_anywhere"},
     };
     for (const Case& c : cases) {
-        ClearCommandLine();
-        Create(c.commandLine);
-        EXPECT_EQ(app->TakeBox(), FailureText(kCreateFailed, CreateProcessError(c.commandLine)))
-            << "'" << c.commandLine << "'";
+        SCOPED_TRACE("'" + c.commandLine + "'");
+        ASSERT_TRUE(Create(*app, c.commandLine));
+        EXPECT_EQ(app->TakeBox(), FailureText(kCreateFailed, CreateProcessError(c.commandLine)));
     }
-    EXPECT_TRUE(Reports(0).empty());
+    EXPECT_EQ(children.Begun(), 0u);
 }
 
 TEST_F(Vorlam, TerminateAndWaitBeforeAnyCreateAreRefused) {
@@ -172,10 +143,10 @@ TEST_F(Vorlam, TerminateAndWaitBeforeAnyCreateAreRefused) {
 }
 
 TEST_F(Vorlam, WaitAfterTheChildEndedShowsEndedAtOnce) {
-    Create(Helper("echo_cmdline"));
-    auto reports = Reports(1);
+    ASSERT_TRUE(Create(*app, Helper("echo_cmdline")));
+    auto reports = children.WaitFor(1);
     ASSERT_EQ(reports.size(), 1u);
-    ASSERT_TRUE(WaitUntil([&] { return !IsRunning(PidOfReport(reports[0])); }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return !IsRunning(ChildOf(reports[0])); }, 10000));
     DWORD clicked = GetTickCount();
     ASSERT_TRUE(app->Click(kWait));
     DWORD missingAt = 0, seenBy = 0;
@@ -193,10 +164,10 @@ TEST_F(Vorlam, WaitAfterTheChildEndedShowsEndedAtOnce) {
 }
 
 TEST_F(Vorlam, TerminateThenWaitEndsTheChildWithCodeZero) {
-    Create(Helper("exit_after") + " 60000 7");
-    auto reports = Reports(1);
+    ASSERT_TRUE(Create(*app, Helper("exit_after") + " 60000 7"));
+    auto reports = children.WaitFor(1);
     ASSERT_EQ(reports.size(), 1u);
-    OwnedHandle child = OpenProcessById(PidOfReport(reports[0]), SYNCHRONIZE | PROCESS_QUERY_INFORMATION);
+    OwnedHandle child = OpenProcessById(ChildOf(reports[0]), SYNCHRONIZE | PROCESS_QUERY_INFORMATION);
     ASSERT_TRUE(child);
     ASSERT_TRUE(app->Click(kTerminate));
     EXPECT_EQ(WaitForSingleObject(child.Get(), 10000), WAIT_OBJECT_0);
@@ -233,9 +204,8 @@ std::wstring TerminateOfAnEndedChild(const std::string& line) {
 TEST_F(Vorlam, TerminateTwiceShowsABoxOnlyWhereTheSystemRefuses) {
     std::string line = Helper("exit_after") + " 60000 0";
     std::wstring expected = TerminateOfAnEndedChild(line);
-    ClearCommandLine();
-    Create(line);
-    Reports(1);
+    ASSERT_TRUE(Create(*app, line));
+    children.WaitFor(1);
     ASSERT_TRUE(app->Click(kTerminate));
     EXPECT_EQ(app->WaitForBox(1000), nullptr);
     Sleep(300);
@@ -246,8 +216,8 @@ TEST_F(Vorlam, TerminateTwiceShowsABoxOnlyWhereTheSystemRefuses) {
 // The handles stay open after a wait: a second wait and a terminate still reach the ended child.
 TEST_F(Vorlam, AfterAWaitTheChildIsStillReachedByWaitAndTerminate) {
     std::wstring expected = TerminateOfAnEndedChild(Helper("exit_after") + " 60000 0");
-    Create(Helper("exit_after") + " 300 0");
-    ASSERT_EQ(Reports(1).size(), 1u);
+    ASSERT_TRUE(Create(*app, Helper("exit_after") + " 300 0"));
+    ASSERT_EQ(children.WaitFor(1).size(), 1u);
     ASSERT_TRUE(app->Click(kWait));
     EXPECT_EQ(app->TakeBox(), kEndedText);
     ASSERT_TRUE(app->Click(kWait));
@@ -257,19 +227,18 @@ TEST_F(Vorlam, AfterAWaitTheChildIsStillReachedByWaitAndTerminate) {
 }
 
 TEST_F(Vorlam, TwoCreatesInARowActOnTheSecondOnly) {
-    Create(Helper("exit_after") + " 60000 0 first");
-    auto first = Reports(1);
+    ASSERT_TRUE(Create(*app, Helper("exit_after") + " 60000 0 first"));
+    auto first = children.WaitFor(1);
     ASSERT_EQ(first.size(), 1u);
-    ClearCommandLine();
-    Create(Helper("exit_after") + " 60000 0 second");
-    auto both = Reports(2);
+    ASSERT_TRUE(Create(*app, Helper("exit_after") + " 60000 0 second"));
+    auto both = children.WaitFor(2);
     ASSERT_EQ(both.size(), 2u);
     std::string second = both[0] == first[0] ? both[1] : both[0];
     ASSERT_TRUE(app->Click(kTerminate));
-    EXPECT_TRUE(WaitUntil([&] { return !IsRunning(PidOfReport(second)); }, 10000));
+    EXPECT_TRUE(WaitUntil([&] { return !IsRunning(ChildOf(second)); }, 10000));
     ASSERT_TRUE(app->Click(kWait));
     EXPECT_EQ(app->TakeBox(), kEndedText);
-    EXPECT_TRUE(IsRunning(PidOfReport(first[0])));
+    EXPECT_TRUE(IsRunning(ChildOf(first[0])));
 }
 
 TEST_F(Vorlam, WaitPollsWithoutAnsweringUntilTheChildEnds) {
@@ -277,25 +246,25 @@ TEST_F(Vorlam, WaitPollsWithoutAnsweringUntilTheChildEnds) {
         const char* code;
     } cases[] = {{"3"}, {"259"}};  // 259 is also the code that means "still running"
     for (const Case& c : cases) {
-        ClearCommandLine();
-        probe.Clear();
+        SCOPED_TRACE(std::string("exit code ") + c.code);
+        children.Clear();
         // The child runs until the test lets it end, by itself, with its code.
-        Create(Helper("exit_after") + " 60000 " + c.code);
-        auto reports = Reports(1);
+        ASSERT_TRUE(Create(*app, Helper("exit_after") + " 60000 " + c.code));
+        auto reports = children.WaitFor(1);
         ASSERT_EQ(reports.size(), 1u);
-        OwnedHandle child = OpenProcessById(PidOfReport(reports[0]), SYNCHRONIZE);
+        OwnedHandle child = OpenProcessById(ChildOf(reports[0]), SYNCHRONIZE);
         ASSERT_TRUE(child);
         ASSERT_TRUE(app->Click(kWait));
-        ASSERT_TRUE(WaitUntil([&] { return !app->Answers(100); }, 5000)) << c.code << ": the wait did not start";
+        ASSERT_TRUE(WaitUntil([&] { return !app->Answers(100); }, kTimeout.shows)) << "the wait did not start";
         EXPECT_FALSE(app->Answers(300)) << "the wait is a busy poll on the dialog's thread";
         EXPECT_EQ(app->WaitForBox(0), nullptr) << "the box came before the child ended";
         ends.EndOne();
-        ASSERT_EQ(WaitForSingleObject(child.Get(), 15000), WAIT_OBJECT_0) << c.code;
+        ASSERT_EQ(WaitForSingleObject(child.Get(), 15000), WAIT_OBJECT_0);
         DWORD ended = GetTickCount();
         DWORD missingAt = 0, seenBy = 0;
         HWND box = WatchForBox(*app, ended, &missingAt, &seenBy);
-        ASSERT_TRUE(box) << c.code;
-        EXPECT_LE(missingAt, kPromptMs) << c.code << ": the box was still missing " << missingAt
+        ASSERT_TRUE(box);
+        EXPECT_LE(missingAt, kPromptMs) << "the box was still missing " << missingAt
                                         << " ms after the child's end";
         RecordProperty(std::string("boxAfterEndMs") + c.code, static_cast<int>(seenBy));
         EXPECT_EQ(app->BoxText(box), kEndedText);
@@ -310,29 +279,32 @@ TEST_F(Vorlam, HelpCommandShowsNothingAndKeepsTheDialog) {
     EXPECT_TRUE(IsWindowVisible(app->Dialog()));
 }
 
-TEST(VorlamClosing, EachWayEndsTheProgramAndEnterStartsNothing) {
-    for (const CloseWay& way : kCloseWays) {
-        ScratchFolder probe;
-        DialogProcess app(ExePath(kName), kName, {{"PROBE_DIR", probe.Path()}});
-        ASSERT_TRUE(app.Dialog()) << way.name;
-        ASSERT_TRUE(app.Type(kCommandLine, Helper("echo_cmdline") + " must not start"));
-        CloseDialog(app, way, app.Item(kCommandLine));
-        DWORD code = 1;
-        EXPECT_TRUE(app.WaitForExit(5000, &code)) << way.name;
-        EXPECT_EQ(code, 0u) << way.name;
-        Sleep(200);
-        EXPECT_TRUE(probe.Files().empty()) << way.name;
-    }
+class VorlamClosing : public ::testing::TestWithParam<CloseWay> {};
+
+TEST_P(VorlamClosing, EndsTheProgramAndEnterStartsNothing) {
+    ReportFolder children;
+    DialogProcess app(ExePath(kName), kName, {children.Variable()});
+    ASSERT_TRUE(app.Dialog());
+    ASSERT_TRUE(app.Type(kCommandLine, Helper("echo_cmdline") + " must not start"));
+    CloseDialog(app, GetParam(), app.Item(kCommandLine));
+    DWORD code = 1;
+    EXPECT_TRUE(app.WaitForExit(kTimeout.exit, &code));
+    EXPECT_EQ(code, 0u);
+    Sleep(200);
+    EXPECT_EQ(children.Begun(), 0u);
 }
 
+INSTANTIATE_TEST_SUITE_P(EachWay, VorlamClosing, ::testing::ValuesIn(kCloseWays),
+                         [](const auto& info) { return CaseName(info.param.name); });
+
 TEST_F(Vorlam, RunningChildSurvivesTheProgramsEnd) {
-    Create(Helper("exit_after") + " 60000 0");
-    auto reports = Reports(1);
+    ASSERT_TRUE(Create(*app, Helper("exit_after") + " 60000 0"));
+    auto reports = children.WaitFor(1);
     ASSERT_EQ(reports.size(), 1u);
     app->PressKey(VK_ESCAPE, app->Item(kCommandLine));
-    ASSERT_TRUE(app->WaitForExit(5000));
+    ASSERT_TRUE(app->WaitForExit(kTimeout.exit));
     Sleep(300);
-    EXPECT_TRUE(IsRunning(PidOfReport(reports[0])));
+    EXPECT_TRUE(IsRunning(ChildOf(reports[0])));
 }
 
 // The title is the file's name without its last extension only.
@@ -342,14 +314,15 @@ TEST(VorlamRenamed, BoxTitleIsTheFilesNewName) {
         const wchar_t* title;
     } cases[] = {{"Renamed Launcher.exe", L"Renamed Launcher"}, {"Vorlam.v2.exe", L"Vorlam.v2"}};
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
         CopiedFile copy(FromSystemCodePage(ExePath(kName)), FromSystemCodePage(BuildFolder() + "\\" + c.file));
-        ASSERT_TRUE(copy.Made()) << c.file;
+        ASSERT_TRUE(copy.Made());
         DialogProcess app(copy.Path(), kName);
-        ASSERT_TRUE(app.Dialog()) << c.file;
+        ASSERT_TRUE(app.Dialog());
         ASSERT_TRUE(app.Click(kWait));
-        HWND box = app.WaitForBox(5000);
-        ASSERT_TRUE(box) << c.file;
-        EXPECT_EQ(WindowText(box), c.title) << c.file;
+        HWND box = app.WaitForBox(kTimeout.shows);
+        ASSERT_TRUE(box);
+        EXPECT_EQ(WindowText(box), c.title);
         app.PressOk(box);
     }
 }
@@ -364,21 +337,22 @@ struct SystemAnswer {
 };
 
 SystemAnswer AskTheSystem(const std::string& commandLine) {
-    ScratchFolder own;
+    ReportFolder own;
+    const auto [variable, folder] = own.Variable();
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};
     std::string buffer = commandLine;
-    SetEnvironmentVariableA("PROBE_DIR", own.Path().c_str());
+    SetEnvironmentVariableA(variable.c_str(), folder.c_str());
     BOOL started = CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info);
     DWORD error = GetLastError();
-    SetEnvironmentVariableA("PROBE_DIR", nullptr);
+    SetEnvironmentVariableA(variable.c_str(), nullptr);
     if (!started) return {false, error, ""};
     WaitForSingleObject(info.hProcess, 10000);
     CloseHandle(info.hProcess);
     CloseHandle(info.hThread);
-    auto files = own.Files();
-    return {true, 0, files.empty() ? "" : own.Read(files[0])};
+    auto reports = own.Reports();
+    return {true, 0, reports.empty() ? "" : own.Read(reports[0])};
 }
 
 }  // namespace
@@ -386,10 +360,10 @@ SystemAnswer AskTheSystem(const std::string& commandLine) {
 TEST_F(Vorlam, AnyTypedTextGivesTheRightChildOrTheExactBox) {
     const std::string echo = Helper("echo_cmdline");
     // Copies of the helper under awkward names.
-    std::string blanks = probe.Path() + "\\dir with blanks";
+    std::string blanks = children.Path() + "\\dir with blanks";
     CreateDirectoryA(blanks.c_str(), nullptr);
     std::string spaced = blanks + "\\echo cmdline.exe";
-    std::string accented = probe.Path() + "\\a\xE7\xE3o.exe";
+    std::string accented = children.Path() + "\\a\xE7\xE3o.exe";
     ASSERT_TRUE(CopyFileA(echo.c_str(), spaced.c_str(), FALSE));
     ASSERT_TRUE(CopyFileA(echo.c_str(), accented.c_str(), FALSE));
 
@@ -411,22 +385,22 @@ TEST_F(Vorlam, AnyTypedTextGivesTheRightChildOrTheExactBox) {
     };
     std::set<std::string> seen;
     for (const std::string& line : lines) {
+        SCOPED_TRACE("'" + line + "'");
         std::string sent = line.substr(0, 199);
         SystemAnswer answer = AskTheSystem(sent);
-        ClearCommandLine();
-        Create(line);
+        ASSERT_TRUE(Create(*app, line));
         if (!answer.starts) {
-            EXPECT_EQ(app->TakeBox(), FailureText(kCreateFailed, answer.error)) << "'" << line << "'";
+            EXPECT_EQ(app->TakeBox(), FailureText(kCreateFailed, answer.error));
             continue;
         }
-        EXPECT_EQ(app->WaitForBox(300), nullptr) << "'" << line << "'";
-        auto reports = Reports(seen.size() + 1);
+        EXPECT_EQ(app->WaitForBox(300), nullptr);
+        auto reports = children.WaitFor(seen.size() + 1);
         std::string received;
         for (auto& r : reports)
-            if (seen.insert(r).second) received = probe.Read(r);
+            if (seen.insert(r).second) received = children.Read(r);
         // What the system hands the child for the text sent; Wine, unlike Windows, quotes a
         // program path with blanks that it had to search for.
-        EXPECT_EQ(received, answer.received) << "'" << line << "'";
+        EXPECT_EQ(received, answer.received);
         EXPECT_FALSE(received.empty());
     }
     EXPECT_TRUE(app->Answers());

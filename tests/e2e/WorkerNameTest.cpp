@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "Driver.h"
-#include "ProcessThreads.h"
 
 namespace {
 
@@ -75,12 +74,13 @@ TEST(WorkerNames, EachWorkerCarriesItsSlotsOrLanesNameOnBothSides) {
     };
     const std::vector<std::wstring> descriptions = {L"", L"Thread1", L"Thread2"};  // the dialog's thread has none
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
         OwnCopy copy(c.program);
-        ASSERT_TRUE(copy.app.Dialog()) << c.program;
-        for (int id : c.clicks) ASSERT_TRUE(copy.app.ClickAndWait(id)) << c.program << " " << id;
-        ASSERT_EQ(WaitForThreadCount(copy.app.Pid(), 3), 3u) << c.program;
+        ASSERT_TRUE(copy.app.Dialog());
+        for (int id : c.clicks) ASSERT_TRUE(copy.app.ClickAndWait(id)) << id;
+        ASSERT_EQ(WaitForThreadCount(copy.app.Pid(), 3), 3u);
         EXPECT_EQ(ThreadDescriptions(copy.app.Pid()), descriptions)
-            << c.program << " after " << c.clicks.size() << " clicks";
+            << "after " << c.clicks.size() << " clicks";
 
         if (!UnderWine()) continue;
         // A worker gives its Linux thread the name at its own start-up, which may come later.
@@ -89,9 +89,9 @@ TEST(WorkerNames, EachWorkerCarriesItsSlotsOrLanesNameOnBothSides) {
         WaitUntil([&] {
             linux = LinuxThreadNames(copy.path);
             return named("Thread1") == 1 && named("Thread2") == 1;
-        }, 5000);
+        }, kTimeout.shows);
         ASSERT_FALSE(linux.empty()) << "no Linux process for " << copy.path;
-        EXPECT_EQ(named("Thread1"), 1) << c.program << ": " << testing::PrintToString(linux);
-        EXPECT_EQ(named("Thread2"), 1) << c.program << ": " << testing::PrintToString(linux);
+        EXPECT_EQ(named("Thread1"), 1) << testing::PrintToString(linux);
+        EXPECT_EQ(named("Thread2"), 1) << testing::PrintToString(linux);
     }
 }

@@ -8,9 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "Delivery.h"
 #include "Driver.h"
-#include "Seams.h"
 
 using namespace bexund;
 
@@ -23,7 +21,7 @@ const Slot& kSlot2 = kSlots[1];
 void ExpectSlotReusable(DialogProcess& app) {
     ASSERT_TRUE(app.ClickAndWait(kSlot1.create));
     EXPECT_EQ(SlotButtons(app, kSlot1), "live");
-    ASSERT_TRUE(WaitUntil([&] { return EntryCount(app, kSlot1) >= 1; }, 5000)) << "the new worker does not count";
+    ASSERT_TRUE(WaitUntil([&] { return EntryCount(app, kSlot1) >= 1; }, kTimeout.entry)) << "the new worker does not count";
     std::vector<std::wstring> entries = app.ListEntries(kSlot1.list);
     EXPECT_EQ(entries, CountedEntries(entries.size()));
 }
@@ -32,61 +30,84 @@ void ExpectSlotReusable(DialogProcess& app) {
 
 // ---- every box shows the error of the call that failed ---------------------------------------
 
-TEST(FailureBoxes, ShowTheNumberOfTheCallThatFailedWhateverTheCleanUpDoes) {
-    struct Case {
-        const char* name;
-        Environment env;
-        int createFirst;  // slot create button to press before, or 0
-        int press;        // the button whose operation fails
-        std::wstring text;
-    } cases[] = {
-        {"create", {{"FAIL_THREAD_CREATION", "1"}, {"FAIL_THREAD_ERROR", "1450"}}, 0, kSlot1.create,
-         FailureText(kCreateFailed, kSlot1, 1450)},
-        // A failed allocation of the thread object is a failed creation, with the system's number
-        // for lack of memory: the allocation itself sets no error.
-        {"allocation", {{"FAIL_ALLOCATION", "1"}}, 0, kSlot2.create,
-         FailureText(kCreateFailed, kSlot2, ERROR_NOT_ENOUGH_MEMORY)},
-        {"suspend", {{"FAIL_THREAD_SUSPEND", "1"}, {"FAIL_THREAD_ERROR", "1450"}}, kSlot1.create, kSlot1.suspend,
-         FailureText(kSuspendFailed, kSlot1, 1450)},
-        // Resume 1 is the create's own.
-        {"resume", {{"FAIL_THREAD_RESUME", "2"}, {"FAIL_THREAD_ERROR", "1450"}}, kSlot2.create, kSlot2.resume,
-         FailureText(kResumeFailed, kSlot2, 1450)},
-        // The terminate's own stop is resumed again before the box.
-        {"terminate", {{"FAIL_THREAD_TERMINATE", "1"}, {"FAIL_THREAD_ERROR", "1450"}}, kSlot1.create,
-         kSlot1.terminate, FailureText(kTerminateFailed, kSlot1, 1450)},
-    };
-    for (const Case& c : cases) {
-        DialogProcess app(SeamedExePath(kName), kName, c.env);
-        ASSERT_TRUE(app.Dialog()) << c.name;
-        if (c.createFirst) {
-            ASSERT_TRUE(app.ClickAndWait(c.createFirst)) << c.name;
-        }
-        ASSERT_TRUE(app.Click(c.press)) << c.name;
-        EXPECT_EQ(app.TakeBox(), c.text) << c.name;
-        EXPECT_TRUE(app.Answers()) << c.name;
+namespace {
+
+struct BexundFailure {
+    const char* name;
+    Environment faults;
+    int createFirst;  // slot create button to press before, or 0
+    int press;        // the button whose operation fails
+    std::wstring text;
+};
+void PrintTo(const BexundFailure& failure, std::ostream* os) { *os << failure.name; }
+
+}  // namespace
+
+class FailureBoxes : public ::testing::TestWithParam<BexundFailure> {};
+
+TEST_P(FailureBoxes, ShowTheNumberOfTheCallThatFailedWhateverTheCleanUpDoes) {
+    const BexundFailure& c = GetParam();
+    DialogProcess app(SeamedExePath(kName), kName, c.faults);
+    ASSERT_TRUE(app.Dialog());
+    if (c.createFirst) {
+        ASSERT_TRUE(app.ClickAndWait(c.createFirst));
     }
+    ASSERT_TRUE(app.Click(c.press));
+    EXPECT_EQ(app.TakeBox(), c.text);
+    EXPECT_TRUE(app.Answers());
 }
 
-TEST(FailureBoxes, MirdunsWorkerFailuresShowTheirNumberBeforeTheDialog) {
-    struct Case {
-        const char* name;
-        Environment env;
-        std::wstring text;
-    } cases[] = {
-        {"creation", {{"FAIL_THREAD_CREATION", "2"}, {"FAIL_THREAD_ERROR", "1450"}}, mirdun::WorkerFailureText(1, 1450)},
-        {"allocation", {{"FAIL_ALLOCATION", "1"}}, mirdun::WorkerFailureText(0, ERROR_NOT_ENOUGH_MEMORY)},
-    };
-    for (const Case& c : cases) {
-        // The box is the first window of the program to show: the dialog shows only after it.
-        DialogProcess app(SeamedExePath(mirdun::kName), mirdun::kName, c.env, {}, DialogWait::No);
-        HWND box = app.WaitForBox(30000);
-        ASSERT_TRUE(box) << c.name;
-        EXPECT_FALSE(IsWindowVisible(app.MainDialogWindow())) << c.name << ": the dialog showed before the box";
-        EXPECT_EQ(app.BoxText(box), c.text) << c.name;
-        app.PressOk(box);
-        EXPECT_FALSE(app.WaitForExit(300)) << c.name;
-    }
+INSTANTIATE_TEST_SUITE_P(
+    EachOperation, FailureBoxes,
+    ::testing::Values(
+        BexundFailure{"create", Failing({{Fault::ThreadCreation, "1"}}, 1450), 0, kSlot1.create,
+                      FailureText(kCreateFailed, kSlot1, 1450)},
+        // A failed allocation of the thread object is a failed creation, with the system's number
+        // for lack of memory: the allocation itself sets no error.
+        BexundFailure{"allocation", Failing({{Fault::Allocation, "1"}}), 0, kSlot2.create,
+                      FailureText(kCreateFailed, kSlot2, ERROR_NOT_ENOUGH_MEMORY)},
+        BexundFailure{"suspend", Failing({{Fault::ThreadSuspend, "1"}}, 1450), kSlot1.create, kSlot1.suspend,
+                      FailureText(kSuspendFailed, kSlot1, 1450)},
+        // Resume 1 is the create's own.
+        BexundFailure{"resume", Failing({{Fault::ThreadResume, "2"}}, 1450), kSlot2.create, kSlot2.resume,
+                      FailureText(kResumeFailed, kSlot2, 1450)},
+        // The terminate's own stop is resumed again before the box.
+        BexundFailure{"terminate", Failing({{Fault::ThreadTerminate, "1"}}, 1450), kSlot1.create, kSlot1.terminate,
+                      FailureText(kTerminateFailed, kSlot1, 1450)}),
+    [](const auto& info) { return CaseName(info.param.name); });
+
+namespace {
+
+struct MirdunFailure {
+    const char* name;
+    Environment faults;
+    std::wstring text;
+};
+void PrintTo(const MirdunFailure& failure, std::ostream* os) { *os << failure.name; }
+
+}  // namespace
+
+class MirdunFailureBoxes : public ::testing::TestWithParam<MirdunFailure> {};
+
+TEST_P(MirdunFailureBoxes, ShowTheirNumberBeforeTheDialog) {
+    const MirdunFailure& c = GetParam();
+    // The box is the first window of the program to show: the dialog shows only after it.
+    DialogProcess app(SeamedExePath(mirdun::kName), mirdun::kName, c.faults, {}, DialogWait::No);
+    HWND box = app.WaitForBox(30000);
+    ASSERT_TRUE(box);
+    EXPECT_FALSE(IsWindowVisible(app.MainDialogWindow())) << "the dialog showed before the box";
+    EXPECT_EQ(app.BoxText(box), c.text);
+    app.PressOk(box);
+    EXPECT_FALSE(app.WaitForExit(300));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    EachWorkerFault, MirdunFailureBoxes,
+    ::testing::Values(MirdunFailure{"creation", Failing({{Fault::ThreadCreation, "2"}}, 1450),
+                                    mirdun::WorkerFailureText(1, 1450)},
+                      MirdunFailure{"allocation", Failing({{Fault::Allocation, "1"}}),
+                                    mirdun::WorkerFailureText(0, ERROR_NOT_ENOUGH_MEMORY)}),
+    [](const auto& info) { return CaseName(info.param.name); });
 
 // ---- terminate in every state ------------------------------------------------------------------
 
@@ -95,7 +116,7 @@ TEST(TerminateInAnyState, SuspendedToTheLimitEndsTheWorkerAndFreesTheSlot) {
     ASSERT_TRUE(app.Dialog());
     size_t base = ThreadIds(app.Pid()).size();
     ASSERT_TRUE(app.ClickAndWait(kSlot1.create));
-    ASSERT_TRUE(WaitUntil([&] { return EntryCount(app, kSlot1) >= 1; }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return EntryCount(app, kSlot1) >= 1; }, kTimeout.entry));
     // The system's limit: 127 suspensions stack; the next is refused.
     for (int i = 0; i < 127; ++i) ASSERT_TRUE(app.ClickAndWait(kSlot1.suspend)) << "suspend " << i + 1;
     EXPECT_TRUE(app.Boxes().empty()) << "a suspend below the limit was refused";
@@ -116,10 +137,14 @@ TEST(TerminateInAnyState, AWorkerEndedFromOutsideIsTerminatedWithoutABox) {
     DWORD worker = 0;
     for (DWORD id : after)
         if (std::find(before.begin(), before.end(), id) == before.end()) worker = id;
+    // Ended from outside where it holds no lock: under Wine a thread ended during its start-up
+    // freezes the program or ends it, so it first counts, then is stopped at its safe point.
+    ASSERT_TRUE(WaitUntil([&] { return EntryCount(app, kSlot1) >= 1; }, 5000));
+    ASSERT_TRUE(app.ClickAndWait(kSlot1.suspend));
     HANDLE thread = OpenThread(THREAD_TERMINATE | SYNCHRONIZE, FALSE, worker);
     ASSERT_TRUE(thread);
     ASSERT_TRUE(TerminateThread(thread, 9));
-    WaitForSingleObject(thread, 5000);
+    EXPECT_EQ(WaitForSingleObject(thread, kTimeout.exit), WAIT_OBJECT_0);
     CloseHandle(thread);
     ASSERT_TRUE(app.ClickAndWait(kSlot1.terminate));
     EXPECT_EQ(app.WaitForBox(500), nullptr);
@@ -132,26 +157,27 @@ TEST(TerminateInAnyState, AWorkerEndedFromOutsideIsTerminatedWithoutABox) {
 TEST(TerminateInAnyState, StartingOrInsideAWindowCallEndsOnceTheWorkerIsAtASafePoint) {
     struct Case {
         const char* name;
-        const char* variable;
+        seam::Hold at;
         size_t entriesAfter;  // a held window call is the add of "1", which still completes
-    } cases[] = {{"starting", "HOLD_WORKER_START", 0}, {"inside a window call", "HOLD_WORKER_CALL", 1}};
+    } cases[] = {{"starting", seam::Hold::WorkerStart, 0}, {"inside a window call", seam::Hold::WorkerCall, 1}};
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         HoldEvents hold;
-        DialogProcess app(SeamedExePath(kName), kName, {{c.variable, "1"}, hold.Variable()});
-        ASSERT_TRUE(app.Dialog()) << c.name;
+        DialogProcess app(SeamedExePath(kName), kName, hold.Holding(c.at, "1"));
+        ASSERT_TRUE(app.Dialog());
         size_t base = ThreadIds(app.Pid()).size();
-        ASSERT_TRUE(app.ClickAndWait(kSlot1.create)) << c.name;
-        ASSERT_TRUE(hold.Held()) << c.name;
-        ASSERT_TRUE(app.Click(kSlot1.terminate)) << c.name;
-        ASSERT_TRUE(hold.GateWaiting()) << c.name << ": terminate did not wait for the safe point";
-        EXPECT_TRUE(app.Answers()) << c.name << ": the gate wait stopped the interface thread";
-        EXPECT_TRUE(SlotButtons(app, kSlot1) == "live") << c.name << ": terminated while busy";
+        ASSERT_TRUE(app.ClickAndWait(kSlot1.create));
+        ASSERT_TRUE(hold.Held());
+        ASSERT_TRUE(app.Click(kSlot1.terminate));
+        ASSERT_TRUE(hold.GateWaiting()) << "terminate did not wait for the safe point";
+        EXPECT_TRUE(app.Answers()) << "the gate wait stopped the interface thread";
+        EXPECT_TRUE(SlotButtons(app, kSlot1) == "live") << "terminated while busy";
         hold.Release();
-        EXPECT_TRUE(WaitUntil([&] { return SlotButtons(app, kSlot1) == "empty"; }, 5000)) << c.name;
-        EXPECT_TRUE(app.Boxes().empty()) << c.name;
-        EXPECT_EQ(WaitForThreadCount(app.Pid(), base), base) << c.name;
+        EXPECT_TRUE(WaitUntil([&] { return SlotButtons(app, kSlot1) == "empty"; }, kTimeout.shows));
+        EXPECT_TRUE(app.Boxes().empty());
+        EXPECT_EQ(WaitForThreadCount(app.Pid(), base), base);
         Sleep(1300);
-        EXPECT_EQ(EntryCount(app, kSlot1), c.entriesAfter) << c.name << ": the terminated worker went on";
+        EXPECT_EQ(EntryCount(app, kSlot1), c.entriesAfter) << "the terminated worker went on";
         ExpectSlotReusable(app);
     }
 }
@@ -163,7 +189,7 @@ TEST(TerminateInAnyState, StartingOrInsideAWindowCallEndsOnceTheWorkerIsAtASafeP
 // worker object that the waiting suspend still uses.
 TEST(OneCommandAtATime, CommandsSentWhileASuspendWaitsAreNotRunInsideIt) {
     HoldEvents hold;
-    DialogProcess app(SeamedExePath(kName), kName, {{"HOLD_WORKER_CALL", "1"}, hold.Variable()});
+    DialogProcess app(SeamedExePath(kName), kName, hold.Holding(seam::Hold::WorkerCall, "1"));
     ASSERT_TRUE(app.Dialog());
     size_t base = ThreadIds(app.Pid()).size();
     ASSERT_TRUE(app.ClickAndWait(kSlot1.create));
@@ -178,7 +204,7 @@ TEST(OneCommandAtATime, CommandsSentWhileASuspendWaitsAreNotRunInsideIt) {
     EXPECT_EQ(ThreadIds(app.Pid()).size(), base + 1);
 
     hold.Release();
-    ASSERT_TRUE(WaitUntil([&] { return EntryCount(app, kSlot1) == 1; }, 5000)) << "the held add did not complete";
+    ASSERT_TRUE(WaitUntil([&] { return EntryCount(app, kSlot1) == 1; }, kTimeout.entry)) << "the held add did not complete";
     ASSERT_TRUE(Settle(app, kSlot1.list));
     Sleep(1500);
     EXPECT_EQ(EntryCount(app, kSlot1), 1u) << "the suspend did not hold";
@@ -195,25 +221,26 @@ TEST(OneCommandAtATime, CommandsSentWhileASuspendWaitsAreNotRunInsideIt) {
 // dropped, as a click on the disabled dialog would be.
 TEST(OneCommandAtATime, CommandsWhileAFailureBoxIsOpenAreDropped) {
     for (Delivery way : {Delivery::Posted, Delivery::Sent}) {
-        DialogProcess app(SeamedExePath(kName), kName, {{"FAIL_THREAD_SUSPEND", "1"}});
+        SCOPED_TRACE(Name(way));
+        DialogProcess app(SeamedExePath(kName), kName, Failing({{Fault::ThreadSuspend, "1"}}));
         ASSERT_TRUE(app.Dialog());
         size_t base = ThreadIds(app.Pid()).size();
         ASSERT_TRUE(app.ClickAndWait(kSlot1.create));
         ASSERT_TRUE(app.Click(kSlot1.suspend));
-        HWND box = app.WaitForBox(5000);
+        HWND box = app.WaitForBox(kTimeout.shows);
         ASSERT_TRUE(box);
         for (int id : {kSlot1.terminate, kSlot2.create, kSlot1.create, IDCANCEL, IDOK})
-            ASSERT_TRUE(DeliverCommand(app, way, id, BN_CLICKED, 3000)) << Name(way) << " " << id;
+            ASSERT_TRUE(DeliverCommand(app, way, id, BN_CLICKED, 3000)) << id;
         ASSERT_TRUE(Settle(app, kSlot1.list));
-        EXPECT_EQ(app.Boxes(), std::vector<HWND>{box}) << Name(way);
+        EXPECT_EQ(app.Boxes(), std::vector<HWND>{box});
         app.PressOk(box);
         ASSERT_TRUE(Settle(app, kSlot1.list));
-        EXPECT_FALSE(app.WaitForExit(300)) << Name(way) << ": Cancel or OK ran inside the box";
-        EXPECT_TRUE(SlotButtons(app, kSlot1) == "live") << Name(way);
-        EXPECT_TRUE(app.IsEnabled(kSlot2.create)) << Name(way) << ": slot 2 was created";
-        EXPECT_EQ(ThreadIds(app.Pid()).size(), base + 1) << Name(way);
+        EXPECT_FALSE(app.WaitForExit(300)) << "Cancel or OK ran inside the box";
+        EXPECT_TRUE(SlotButtons(app, kSlot1) == "live");
+        EXPECT_TRUE(app.IsEnabled(kSlot2.create)) << "slot 2 was created";
+        EXPECT_EQ(ThreadIds(app.Pid()).size(), base + 1);
         size_t n = EntryCount(app, kSlot1);
-        EXPECT_TRUE(WaitUntil([&] { return EntryCount(app, kSlot1) > n; }, 2500)) << Name(way) << ": slot 1 stopped";
+        EXPECT_TRUE(WaitUntil([&] { return EntryCount(app, kSlot1) > n; }, 2500)) << "slot 1 stopped";
     }
 }
 
@@ -222,19 +249,20 @@ TEST(OneCommandAtATime, CommandsWhileAFailureBoxIsOpenAreDropped) {
 // inside its own start-up. All are dropped; once the box is closed the dialog shows, waiting.
 TEST(OneCommandAtATime, CommandsWhileMirdunsStartUpBoxIsOpenAreDropped) {
     for (Delivery way : {Delivery::Posted, Delivery::Sent}) {
-        DialogProcess app(SeamedExePath(mirdun::kName), mirdun::kName, {{"FAIL_THREAD_CREATION", "2"}}, {},
+        SCOPED_TRACE(Name(way));
+        DialogProcess app(SeamedExePath(mirdun::kName), mirdun::kName, Failing({{Fault::ThreadCreation, "2"}}), {},
                           DialogWait::No);
         HWND box = app.WaitForBox(30000);
-        ASSERT_TRUE(box) << Name(way);
+        ASSERT_TRUE(box);
         HWND dialog = app.MainDialogWindow();
-        ASSERT_TRUE(dialog) << Name(way);
+        ASSERT_TRUE(dialog);
         for (int id : {mirdun::kStart, IDCANCEL, IDOK})
-            ASSERT_TRUE(DeliverCommandTo(dialog, way, id, BN_CLICKED, 3000)) << Name(way) << " " << id;
+            ASSERT_TRUE(DeliverCommandTo(dialog, way, id, BN_CLICKED, 3000)) << id;
         app.PressOk(box);
-        ASSERT_TRUE(app.WaitForDialog(5000)) << Name(way);
-        EXPECT_FALSE(app.WaitForExit(300)) << Name(way) << ": Cancel or OK ran inside the start-up";
+        ASSERT_TRUE(app.WaitForDialog(kTimeout.shows));
+        EXPECT_FALSE(app.WaitForExit(300)) << "Cancel or OK ran inside the start-up";
         // A pass run then would be in lane 1's record of its bar, however soon it ended.
         EXPECT_FALSE(WaitUntil([&] { return !mirdun::BarHistory(app, mirdun::kLanes[0]).empty(); }, 3000))
-            << Name(way) << ": Partir ran inside the start-up";
+            << "Partir ran inside the start-up";
     }
 }

@@ -1,5 +1,6 @@
 // thread_churn MS: for MS milliseconds starts threads one after another, most of which end within
-// a millisecond, and every fiftieth of which lives 400 ms; then ends with code 0. The short ones
+// a millisecond, and every fiftieth of which lives 400 ms; then ends with code 0. With START_EVENT
+// naming an event, it begins once that event lets it go (within 30 s). The short ones
 // are in the system's list of threads for moments only: a watcher that lists the list's threads
 // finds many of them gone, or ended, by the time it reads them.
 #include <windows.h>
@@ -21,6 +22,12 @@ DWORD WINAPI Long(void*) {
 
 int main(int argc, char** argv) {
     ReportCommandLine();
+    char name[MAX_PATH];
+    DWORD n = GetEnvironmentVariableA("START_EVENT", name, MAX_PATH);
+    if (HANDLE go = n > 0 && n < MAX_PATH ? OpenEventA(SYNCHRONIZE, FALSE, name) : nullptr) {
+        WaitForSingleObject(go, 30000);
+        CloseHandle(go);
+    }
     DWORD ms = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 0;
     DWORD start = GetTickCount();
     for (unsigned n = 0; GetTickCount() - start < ms; ++n) {

@@ -1,6 +1,6 @@
-// The release archive as a Windows user meets it, unpacked into a folder whose name has blanks
-// and accented letters (ARCHIVE_DIR): every file is there, and each program starts from it, with
-// the live view from there finding it.
+// The students' release archive as a Windows user meets it, unpacked into a folder whose name has
+// blanks and accented letters (ARCHIVE_DIR): every file is there, and each program starts from it,
+// with the live view from there finding it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -25,14 +25,14 @@ bool IsFile(const std::wstring& path) {
 
 }  // namespace
 
-TEST(UnpackedArchive, HoldsTheProgramsThePagesInBothLanguagesAndTheirPictures) {
+TEST(UnpackedArchive, HoldsTheProgramsTheFirstPageAndTheWorksheetInBothLanguages) {
     std::wstring folder = ArchiveFolder();
     ASSERT_FALSE(folder.empty()) << "ARCHIVE_DIR is not set";
     ASSERT_NE(folder.find(L"A\u00E7\u00E3o"), std::wstring::npos) << "not the accented folder";
     for (const wchar_t* file :
          {L"Vorlam.exe", L"Bexund.exe", L"Mirdun.exe", L"Minimiza.exe", L"Vigia.exe", L"COMECE-AQUI.html",
-          L"COMECE-AQUI.md", L"README.md", L"README.html", L"docs\\guide.md", L"docs\\guide.html", L"docs\\guia.md",
-          L"docs\\guia.html", L"docs\\vorlam.png", L"docs\\bexund.png", L"docs\\mirdun.png"})
+          L"COMECE-AQUI.md", L"docs\\ficha.html", L"docs\\ficha.pdf", L"docs\\worksheet.html",
+          L"docs\\worksheet.pdf"})
         EXPECT_TRUE(IsFile(folder + L"\\" + file)) << testing::PrintToString(std::wstring(file));
 }
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # check-code-blocks.sh SOURCE_DIR BUILD_DIR: every Markdown page of the project (the root's and
-# docs/) has its HTML form in BUILD_DIR/pages, and each fenced code block of a page comes out
-# there as a <pre> block holding exactly the block's lines, in the same order: no block run into
-# a paragraph, no language word shown, no fence left in the text.
+# docs/) has its archive copy and that copy's HTML form in BUILD_DIR/pages, and each fenced code
+# block of the copy comes out there as a <pre> block holding exactly the block's lines, in the
+# same order: no block run into a paragraph, no language word shown, no fence left in the text.
 set -euo pipefail
 source_dir=$1 build_dir=$2
 
@@ -39,9 +39,10 @@ html_blocks() {
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 pages=0
-for md in "$source_dir"/*.md "$source_dir"/docs/*.md; do
-  page=${md#"$source_dir"/}
-  html=$build_dir/pages/${page%.md}.html
+for source in "$source_dir"/*.md "$source_dir"/docs/*.md; do
+  page=${source#"$source_dir"/}
+  md=$build_dir/pages/$page html=$build_dir/pages/${page%.md}.html
+  [ -f "$md" ] || { fail "$page has no archive copy ($md)"; continue; }
   [ -f "$html" ] || { fail "$page has no HTML form ($html)"; continue; }
   pages=$((pages + 1))
   expected=$(md_blocks "$md") found=$(html_blocks "$html")

@@ -1,7 +1,7 @@
 // Linked only into the test copies of the programs (build/seamed/): a message-only window, named
 // after the process id, through which a test asks what happens inside the process.
 //
-// SendMessage(probe, kAskDialog, message, wParam) sends `message` with `wParam` (and lParam 0)
+// SendMessage(probe, seam::kAskDialog, message, wParam) sends `message` with `wParam` (and lParam 0)
 // to the process's main dialog, from the dialog's own thread, and answers what an icon answer
 // is: the number of the program's icon resource (128) when it is that icon, 0 for none, and -1
 // for any other icon. Under Wine 8.0, WM_GETICON and WM_QUERYDRAGICON sent from another process
@@ -10,7 +10,7 @@
 // A hook on the dialog's thread records every position that a progress bar there is given, by
 // any thread, as the call returns: SendMessage(probe, kRecordedCount, barId, 0) answers how many
 // the bar with that control number has taken, SendMessage(probe, kRecordedPosition, barId, n) the
-// n-th of them (from 0), or -1. A test that looked at the bar itself could miss a position that
+// n-th of them (from 0), or -1 (SeamProtocol.h). A test that looked at the bar itself could miss a position that
 // lasts less than its polling.
 #include <windows.h>
 
@@ -19,11 +19,11 @@
 #include <cstdio>
 #include <iterator>
 
+#include "SeamProtocol.h"
+
 namespace {
 
-constexpr UINT kAskDialog = WM_APP + 1;
-constexpr UINT kRecordedCount = WM_APP + 2;
-constexpr UINT kRecordedPosition = WM_APP + 3;
+using seam::kAskDialog, seam::kRecordedCount, seam::kRecordedPosition;
 constexpr UINT kProgramIcon = 128;
 
 // Plain data, on the dialog's thread only: the hook and the probe both run there.
@@ -72,10 +72,11 @@ BOOL CALLBACK FindMainDialog(HWND h, LPARAM l) {
 LRESULT AskDialog(UINT message, WPARAM w) {
     HWND dialog = nullptr;
     EnumThreadWindows(GetCurrentThreadId(), &FindMainDialog, reinterpret_cast<LPARAM>(&dialog));
-    if (!dialog) return -2;
+    if (!dialog) return seam::kNoDialog;
     auto answer = reinterpret_cast<HICON>(SendMessageA(dialog, message, w, 0));
-    if (!answer) return 0;
-    return answer == LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kProgramIcon)) ? kProgramIcon : -1;
+    if (!answer) return seam::kNoIcon;
+    return answer == LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kProgramIcon)) ? kProgramIcon
+                                                                                          : seam::kOtherIcon;
 }
 
 LRESULT CALLBACK ProbeProc(HWND hwnd, UINT message, WPARAM w, LPARAM l) {
@@ -98,11 +99,11 @@ struct Install {
         WNDCLASSA cls{};
         cls.lpfnWndProc = &ProbeProc;
         cls.hInstance = GetModuleHandleA(nullptr);
-        cls.lpszClassName = "DialogProbe";
+        cls.lpszClassName = seam::kProbeClass;
         RegisterClassA(&cls);
         char name[16];
         std::snprintf(name, sizeof name, "%lu", GetCurrentProcessId());
-        CreateWindowExA(0, "DialogProbe", name, 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, cls.hInstance, nullptr);
+        CreateWindowExA(0, seam::kProbeClass, name, 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, cls.hInstance, nullptr);
         SetWindowsHookExA(WH_CALLWNDPROCRET, &AfterWindowCall, nullptr, GetCurrentThreadId());
     }
 } g_install;

@@ -1,22 +1,12 @@
 // Linked only into the test copies of the programs (build/seamed/): makes chosen worker-thread
-// operations fail the way the system reports a failure, and holds a worker at a chosen moment.
-// Each list variable names the 1-based numbers of the calls concerned, separated by commas ("2"
-// or "1,3"), or "all":
-//   FAIL_THREAD_CREATION   thread creations, failing with 8 (not enough memory)
-//   FAIL_THREAD_RESUME     resumes, failing with 5 (access denied)
-//   FAIL_THREAD_SUSPEND    suspends, failing with 5
-//   FAIL_THREAD_TERMINATE  terminations, failing with 5
-//   FAIL_THREAD_ERROR      the error number of every failure above instead, e.g. 1450
-//   FAIL_ALLOCATION        allocations of a thread object, which give null with the last error 0
-//   HOLD_WORKER_START      worker start-ups (counted over all workers) to hold while busy
-//   HOLD_WORKER_CALL       worker window calls (counted over all workers) to hold while busy
-//   HOLD_EVENTS            NAME: a held worker sets the event NAME.held and waits up to 30 s
-//                          for NAME.release; each retry of the safe-point gate sets NAME.gate
+// operations fail the way the system reports a failure, and holds a worker at a chosen moment,
+// as the variables of SeamProtocol.h ask.
 #include <windows.h>
 
 #include <cstdlib>
 #include <cstring>
 
+#include "SeamProtocol.h"
 #include "WorkerThread.h"
 
 namespace {
@@ -49,20 +39,26 @@ struct CallList {
 };
 
 struct Rule {
-    const char* variable;
+    seam::Fault fault;
     DWORD error;
     LONG calls;
     CallList list;
 };
 
+// In the order of WorkerCall, which seam::Fault follows.
 Rule g_rules[] = {
-    {"FAIL_THREAD_CREATION", ERROR_NOT_ENOUGH_MEMORY, 0, {}},
-    {"FAIL_THREAD_RESUME", ERROR_ACCESS_DENIED, 0, {}},
-    {"FAIL_THREAD_SUSPEND", ERROR_ACCESS_DENIED, 0, {}},
-    {"FAIL_THREAD_TERMINATE", ERROR_ACCESS_DENIED, 0, {}},
+    {seam::Fault::ThreadCreation, ERROR_NOT_ENOUGH_MEMORY, 0, {}},
+    {seam::Fault::ThreadResume, ERROR_ACCESS_DENIED, 0, {}},
+    {seam::Fault::ThreadSuspend, ERROR_ACCESS_DENIED, 0, {}},
+    {seam::Fault::ThreadTerminate, ERROR_ACCESS_DENIED, 0, {}},
     // As the heap fails: with no error of its own, so that only the program's report can give one.
-    {"FAIL_ALLOCATION", ERROR_SUCCESS, 0, {}},
+    {seam::Fault::Allocation, ERROR_SUCCESS, 0, {}},
 };
+static_assert(static_cast<int>(WorkerCall::Create) == static_cast<int>(seam::Fault::ThreadCreation) &&
+              static_cast<int>(WorkerCall::Resume) == static_cast<int>(seam::Fault::ThreadResume) &&
+              static_cast<int>(WorkerCall::Suspend) == static_cast<int>(seam::Fault::ThreadSuspend) &&
+              static_cast<int>(WorkerCall::Terminate) == static_cast<int>(seam::Fault::ThreadTerminate) &&
+              static_cast<int>(WorkerCall::Allocate) == static_cast<int>(seam::Fault::Allocation));
 
 CallList g_holdStart, g_holdCall;
 volatile LONG g_starts = 0, g_calls = 0;
@@ -106,19 +102,19 @@ HANDLE NamedEvent(const char* name, const char* suffix, BOOL manualReset) {
 struct Install {
     Install() {
         char error[16];
-        DWORD n = GetEnvironmentVariableA("FAIL_THREAD_ERROR", error, sizeof error);
+        DWORD n = GetEnvironmentVariableA(seam::kFaultError, error, sizeof error);
         for (Rule& rule : g_rules) {
-            rule.list.Read(rule.variable);
+            rule.list.Read(seam::Variable(rule.fault));
             if (n > 0 && n < sizeof error && rule.error != ERROR_SUCCESS) rule.error = std::strtoul(error, nullptr, 10);
         }
-        g_holdStart.Read("HOLD_WORKER_START");
-        g_holdCall.Read("HOLD_WORKER_CALL");
+        g_holdStart.Read(seam::Variable(seam::Hold::WorkerStart));
+        g_holdCall.Read(seam::Variable(seam::Hold::WorkerCall));
         char events[MAX_PATH];
-        n = GetEnvironmentVariableA("HOLD_EVENTS", events, sizeof events);
+        n = GetEnvironmentVariableA(seam::kHoldEvents, events, sizeof events);
         if (n > 0 && n < sizeof events) {
-            g_held = NamedEvent(events, ".held", FALSE);
-            g_release = NamedEvent(events, ".release", TRUE);
-            g_gate = NamedEvent(events, ".gate", TRUE);
+            g_held = NamedEvent(events, seam::kHeld, FALSE);
+            g_release = NamedEvent(events, seam::kRelease, TRUE);
+            g_gate = NamedEvent(events, seam::kGate, TRUE);
         }
         g_workerFaults = &Fail;
         g_workerSteps = &OnStep;

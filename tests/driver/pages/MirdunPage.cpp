@@ -1,8 +1,9 @@
 #include "MirdunPage.h"
 
-#include <commctrl.h>
+#include <gtest/gtest.h>
 
 #include "Input.h"
+#include "ProcessThreads.h"
 #include "Programs.h"
 #include "Seams.h"
 #include "Text.h"
@@ -35,10 +36,6 @@ std::vector<int> OnePass() {
 
 int BarPosition(const DialogProcess& app, const Lane& lane) { return app.BarPosition(lane.bar); }
 
-int BarHigh(const DialogProcess& app, const Lane& lane) {
-    return static_cast<int>(Ask(app.Item(lane.bar), PBM_GETRANGE, FALSE, 0));
-}
-
 bool BothBarsAt(const DialogProcess& app, int position) {
     return BarPosition(app, kLanes[0]) == position && BarPosition(app, kLanes[1]) == position;
 }
@@ -63,6 +60,12 @@ bool PassesEnded(const DialogProcess& seamed, const Marks& since) {
 
 bool WaitForPasses(const DialogProcess& seamed, const Marks& since, DWORD timeoutMs) {
     return WaitUntil([&] { return PassesEnded(seamed, since); }, timeoutMs);
+}
+
+void ExpectOnePassEach(const DialogProcess& seamed, const Marks& since, const std::string& what) {
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(BarHistory(seamed, kLanes[i], since[i]), OnePass()) << what << (what.empty() ? "" : ", ") << "lane "
+                                                                        << i + 1;
 }
 
 size_t WaitingWorkers(const DialogProcess& app) {

@@ -63,7 +63,6 @@ inline constexpr int kPassSteps = 10;
 std::vector<int> OnePass();
 
 int BarPosition(const DialogProcess& app, const Lane& lane);
-int BarHigh(const DialogProcess& app, const Lane& lane);
 bool BothBarsAt(const DialogProcess& app, int position);
 // Every position the lane's bar has been given since the start, from the `from`-th on, as the
 // test copy records them (seams/DialogProbe.cpp): a pass shows there whatever the test saw.
@@ -75,7 +74,9 @@ Marks BarMarks(const DialogProcess& seamed);
 // Whether a pass of each lane has run since the marks: both bars have taken a pass's positions,
 // and both workers wait for the next press.
 bool PassesEnded(const DialogProcess& seamed, const Marks& since);
-bool WaitForPasses(const DialogProcess& seamed, const Marks& since, DWORD timeoutMs = 30000);
+bool WaitForPasses(const DialogProcess& seamed, const Marks& since, DWORD timeoutMs = kTimeout.pass);
+// Expects each lane's bar to have taken exactly one pass's positions since the marks.
+void ExpectOnePassEach(const DialogProcess& seamed, const Marks& since, const std::string& what = "");
 
 // ---- the workers ---------------------------------------------------------------------------
 
@@ -84,7 +85,7 @@ bool WaitForPasses(const DialogProcess& seamed, const Marks& since, DWORD timeou
 size_t WaitingWorkers(const DialogProcess& app);
 // Waits until `count` workers wait for a press. A press before that, while a worker still sets
 // up its bar or ends its pass, would be lost.
-bool WaitForWaitingWorkers(const DialogProcess& app, size_t count = 2, DWORD timeoutMs = 30000);
+bool WaitForWaitingWorkers(const DialogProcess& app, size_t count = 2, DWORD timeoutMs = kTimeout.pass);
 
 // The level of each thread of the process but the dialog's.
 std::map<DWORD, int> OtherThreadLevels(const DialogProcess& app);

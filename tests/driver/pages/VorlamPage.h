@@ -1,5 +1,14 @@
 #pragma once
-// Vorlam as its user meets it: its controls, taken from its resource.h, and its boxes' texts.
+// Vorlam as its user meets it: its controls, taken from its resource.h, its boxes' texts, and the
+// steps a test takes with it.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <set>
+#include <string>
+
+#include "DialogProcess.h"
+#include "Files.h"
 #include "Vorlam/resource.h"
 
 namespace vorlam {
@@ -19,5 +28,15 @@ inline constexpr char kEnded[] = "Processo terminado!";
 inline constexpr char kCreateFailed[] = "Erro ao criar processo";
 inline constexpr char kTerminateFailed[] = "Erro ao tentar terminar processo";
 inline constexpr char kWaitFailed[] = "Erro ao tentar esperar pelo t\xE9rmino do processo";
+
+// Empties the "Processo:" field.
+void ClearCommandLine(const DialogProcess& app);
+// Empties the field, types the command line into it (nothing for an empty one) and presses
+// "Cria Processo"; a failure when the text does not show or the button takes no click.
+::testing::AssertionResult Create(DialogProcess& app, const std::string& commandLine);
+// Creates a child of one of the helper programs, which report to `reports`, and returns its
+// process id once it has reported, adding it to `seen`; 0 when none came.
+DWORD CreateChild(DialogProcess& app, const std::string& commandLine, const ReportFolder& reports,
+                  std::set<DWORD>& seen);
 
 }  // namespace vorlam
