@@ -11,7 +11,6 @@
 
 #include "Driver.h"
 #include "Figures.h"
-#include "LinuxView.h"
 #include "Measure.h"
 #include "MirdunPass.h"
 #include "Table.h"
@@ -83,7 +82,7 @@ void Choose(DialogProcess& mirdun, int lane, int row) {
 }
 
 struct Lanes {
-    int pid = 0, tid[2] = {0, 0};
+    DWORD pid = 0, tid[2] = {0, 0};
 };
 
 Lanes FindLanes() {
@@ -220,12 +219,12 @@ void BridgeProcessorTime(const FigureRun& run) {
         if (!mirdun.Dialog() || !BridgeApplies(run)) return;
         Lanes lanes = FindLanes();
         if (!lanes.tid[1] || !BothApplied(lanes, mirdun::kNormal, mirdun::kNormal, 10000)) return;
-        int escalona = PrefixLinuxPid("Escalona.exe"), applier = PrefixLinuxPid("sched-apply");
+        DWORD escalona = PrefixLinuxPid("Escalona.exe"), applier = PrefixLinuxPid("sched-apply");
         if (!escalona || !applier) return;
         double seconds = run.Repetitions();
-        double before = CpuMilliseconds(escalona) + CpuMilliseconds(applier);
+        double before = LinuxCpuMilliseconds(escalona) + LinuxCpuMilliseconds(applier);
         Sleep(static_cast<DWORD>(seconds * 1000));
-        double used = CpuMilliseconds(escalona) + CpuMilliseconds(applier) - before;
+        double used = LinuxCpuMilliseconds(escalona) + LinuxCpuMilliseconds(applier) - before;
         double share = 100.0 * used / (seconds * 1000.0);
         run.Row("Escalona + applier", Cell("%.1f ms", used), Cell("%.0f s, Mirdun idle", seconds),
                 Cell("%.2f %% of 1 CPU", share), share);

@@ -12,12 +12,14 @@
 //   Delivery.h       commands sent and posted as an automation tool sends them
 //   Seams.h          what the test copies in build\seamed\ take and tell
 //   Resources.h      the resources of a built executable
+//   LinuxProcesses.h Linux's own view of the Wine processes, from /proc
 // and a page for each program (pages/), with its controls from its resource.h and what a user
 // sees of them.
 #include "Closing.h"
 #include "DialogProcess.h"
 #include "Files.h"
 #include "Input.h"
+#include "LinuxProcesses.h"
 #include "Processes.h"
 #include "Screen.h"
 #include "Text.h"
