@@ -1,5 +1,7 @@
 #include "WindowSearch.h"
 
+#include <commctrl.h>
+
 #include <algorithm>
 
 namespace {
@@ -113,3 +115,5 @@ std::vector<std::wstring> ListBoxEntries(HWND list) { return ReadItems(list, LB_
 std::vector<std::wstring> ComboBoxEntries(HWND list) {
     return ReadItems(list, CB_GETCOUNT, CB_GETLBTEXTLEN, CB_GETLBTEXT);
 }
+
+int ProgressBarPosition(HWND bar) { return static_cast<int>(Ask(bar, PBM_GETPOS)); }
