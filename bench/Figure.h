@@ -35,6 +35,14 @@ struct BenchOptions {
     std::vector<std::pair<std::string, std::string>> releaseBuilds;
 };
 
+// What a figure needs built besides this build's programs and baselines (the bench target):
+// bench/run asks the runner (--builds) and builds it first.
+enum class Needs {
+    OwnBuild,
+    EveryArchitecture,  // each architecture's release programs, in its preset's folder
+    Bridge,             // the Linux half of the priority bridge, build-linux/sched-apply
+};
+
 class FigureRun;
 
 struct Figure {
@@ -45,6 +53,7 @@ struct Figure {
     // ticks, samples); 0 for a figure that measures once.
     int quickRepetitions, fullRepetitions;
     void (*measure)(const FigureRun& run);
+    Needs needs = Needs::OwnBuild;
 };
 
 // One figure being measured: its rows go to the table with its label and target.
