@@ -66,6 +66,10 @@ public:
     // A row: `result` is the text of `value`, the figure checked against the target.
     void Row(const std::string& subject, const std::string& measured, const std::string& baseline,
              const std::string& result, double value) const;
+    // A row of `usedMs` of processor time over `seconds`, shown as `used`: the result is its share
+    // of one processor.
+    void ProcessorShareRow(const std::string& subject, const std::string& used, const std::string& baseline,
+                           double usedMs, double seconds) const;
 
 private:
     const Figure& figure_;

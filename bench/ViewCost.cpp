@@ -35,14 +35,11 @@ void ViewProcessorTime(const FigureRun& run) {
     double viewBefore = LinuxCpuMilliseconds(pid), serverBefore = server ? LinuxCpuMilliseconds(server) : 0;
     Sleep(ms);
     double used = LinuxCpuMilliseconds(pid) - viewBefore;
-    double share = 100.0 * used / (seconds * 1000.0);
-    run.Row("Vigia, 3 programs", Cell("%.1f ms", used), Cell("%.0f s, 4 tables/s", seconds),
-            Cell("%.2f %% of 1 CPU", share), share);
+    run.ProcessorShareRow("Vigia, 3 programs", Cell("%.1f ms", used), Cell("%.0f s, 4 tables/s", seconds), used, seconds);
     if (!server) return;
     double extra = (LinuxCpuMilliseconds(server) - serverBefore) - serverAlone;
-    double serverShare = 100.0 * extra / (seconds * 1000.0);
-    run.Row("Wine server for it", Cell("%+.1f ms", extra), Cell("%.1f ms unwatched", serverAlone),
-            Cell("%.2f %% of 1 CPU", serverShare), serverShare);
+    run.ProcessorShareRow("Wine server for it", Cell("%+.1f ms", extra), Cell("%.1f ms unwatched", serverAlone), extra,
+                          seconds);
 }
 
 // Each pair of passes has one unwatched and one watched, in turns first, so that a drift of the
