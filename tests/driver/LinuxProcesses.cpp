@@ -144,8 +144,8 @@ std::vector<DWORD> LinuxProcessesNamed(const std::string& name) {
     for (DWORD pid : PrefixProcesses([&](DWORD pid) { return LinuxTaskName(pid, pid) == name; }))
         byStart.push_back({LinuxTaskStart(pid, pid), pid});
     std::sort(byStart.begin(), byStart.end());
-    std::vector<DWORD> pids;
-    for (const auto& [start, pid] : byStart) pids.push_back(pid);
+    std::vector<DWORD> pids(byStart.size());
+    std::transform(byStart.begin(), byStart.end(), pids.begin(), [](const auto& entry) { return entry.second; });
     return pids;
 }
 
