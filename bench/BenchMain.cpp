@@ -71,7 +71,12 @@ void PrintBuilds(int only) {
         for (const ArchitectureBuild& build : kArchitectures)
             if (std::string(build.architecture) != kOwnArchitecture) std::printf("preset %s%s\n", build.preset, programs.c_str());
     }
-    if (bridge) std::printf("linux sched-apply\n");
+    if (bridge) {
+        // Escalona is this build's, which the bench target leaves out.
+        for (const ArchitectureBuild& build : kArchitectures)
+            if (std::string(build.architecture) == kOwnArchitecture) std::printf("preset %s Escalona\n", build.preset);
+        std::printf("linux sched-apply\n");
+    }
 }
 
 }  // namespace

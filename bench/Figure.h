@@ -40,7 +40,7 @@ struct BenchOptions {
 enum class Needs {
     OwnBuild,
     EveryArchitecture,  // each architecture's release programs, in its preset's folder
-    Bridge,             // the Linux half of the priority bridge, build-linux/sched-apply
+    Bridge,             // the priority bridge: this build's Escalona and build-linux/sched-apply
 };
 
 class FigureRun;
