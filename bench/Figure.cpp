@@ -27,3 +27,9 @@ void FigureRun::Row(const std::string& subject, const std::string& measured, con
     PrintTableRow(std::to_string(figure_.number) + " " + figure_.name, subject, measured, baseline, result,
                   figure_.target.Text(), figure_.target.Met(value));
 }
+
+void FigureRun::ProcessorShareRow(const std::string& subject, const std::string& used, const std::string& baseline,
+                                  double usedMs, double seconds) const {
+    const double share = 100.0 * usedMs / (seconds * 1000.0);
+    Row(subject, used, baseline, Cell("%.2f %% of 1 CPU", share), share);
+}

@@ -35,6 +35,14 @@ struct BenchOptions {
     std::vector<std::pair<std::string, std::string>> releaseBuilds;
 };
 
+// What a figure needs built besides this build's programs and baselines (the bench target):
+// bench/run asks the runner (--builds) and builds it first.
+enum class Needs {
+    OwnBuild,
+    EveryArchitecture,  // each architecture's release programs, in its preset's folder
+    Bridge,             // the priority bridge: this build's Escalona and build-linux/sched-apply
+};
+
 class FigureRun;
 
 struct Figure {
@@ -45,6 +53,7 @@ struct Figure {
     // ticks, samples); 0 for a figure that measures once.
     int quickRepetitions, fullRepetitions;
     void (*measure)(const FigureRun& run);
+    Needs needs = Needs::OwnBuild;
 };
 
 // One figure being measured: its rows go to the table with its label and target.
@@ -57,6 +66,10 @@ public:
     // A row: `result` is the text of `value`, the figure checked against the target.
     void Row(const std::string& subject, const std::string& measured, const std::string& baseline,
              const std::string& result, double value) const;
+    // A row of `usedMs` of processor time over `seconds`, shown as `used`: the result is its share
+    // of one processor.
+    void ProcessorShareRow(const std::string& subject, const std::string& used, const std::string& baseline,
+                           double usedMs, double seconds) const;
 
 private:
     const Figure& figure_;

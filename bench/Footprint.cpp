@@ -10,7 +10,6 @@
 #include "Driver.h"
 #include "ExecutableFile.h"
 #include "Figures.h"
-#include "LinuxView.h"
 #include "Table.h"
 
 namespace {
@@ -20,7 +19,7 @@ namespace {
 long PrivateKilobytesOf(const std::string& exe, const std::string& title) {
     DialogProcess app(ExePath(exe), title);
     Sleep(500);
-    return PrivateKilobytes(LinuxPidOf(ExePath(exe)));
+    return LinuxPrivateKilobytes(LinuxPidOf(ExePath(exe)));
 }
 
 }  // namespace

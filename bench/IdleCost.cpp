@@ -7,14 +7,13 @@
 
 #include "Driver.h"
 #include "Figures.h"
-#include "LinuxView.h"
 #include "Table.h"
 
 void IdleCost(const FigureRun& run) {
     struct Subject {
         const char* name;
         std::unique_ptr<DialogProcess> app;
-        int pid = 0;
+        DWORD pid = 0;
         double before = 0;
     } subjects[] = {{"BareVorlam", {}}, {vorlam::kName, {}}, {bexund::kName, {}}, {mirdun::kName, {}}};
     for (auto& s : subjects) {
@@ -31,13 +30,13 @@ void IdleCost(const FigureRun& run) {
     Sleep(1000);
     for (auto& s : subjects) {
         s.pid = LinuxPidOf(ExePath(s.name));
-        s.before = CpuMilliseconds(s.pid);
+        s.before = LinuxCpuMilliseconds(s.pid);
     }
     Sleep(static_cast<DWORD>(run.Repetitions() * 1000));  // seconds
-    double base = CpuMilliseconds(subjects[0].pid) - subjects[0].before;
+    double base = LinuxCpuMilliseconds(subjects[0].pid) - subjects[0].before;
     for (auto& s : subjects) {
         if (s.pid == 0 || s.name == std::string("BareVorlam")) continue;
-        double used = CpuMilliseconds(s.pid) - s.before;
+        double used = LinuxCpuMilliseconds(s.pid) - s.before;
         run.Row(std::string(s.name) + (s.name == std::string(bexund::kName) ? " (suspended)" : ""), Cell("%.2f ms", used),
                 Cell("%.2f ms", base), Cell("%.2f ms", used), used);
     }

@@ -11,7 +11,6 @@
 
 #include "Driver.h"
 #include "Figures.h"
-#include "LinuxView.h"
 #include "Measure.h"
 #include "MirdunPass.h"
 #include "Table.h"
@@ -83,7 +82,7 @@ void Choose(DialogProcess& mirdun, int lane, int row) {
 }
 
 struct Lanes {
-    int pid = 0, tid[2] = {0, 0};
+    DWORD pid = 0, tid[2] = {0, 0};
 };
 
 Lanes FindLanes() {
@@ -162,6 +161,20 @@ void OrderRows(const FigureRun& run, const std::vector<OrderCase>& cases, bool l
     }
 }
 
+// On a fresh Mirdun once the bridge has given both its lanes' workers NORMAL's priority:
+// measure(mirdun, lanes). Then the bridge ends with it, before the next figure.
+template <class Measure>
+void OnBridgedMirdun(const FigureRun& run, Measure measure) {
+    {
+        DialogProcess mirdun(ExePath(mirdun::kName), mirdun::kName);
+        if (mirdun.Dialog() && BridgeApplies(run)) {
+            Lanes lanes = FindLanes();
+            if (lanes.tid[1] && BothApplied(lanes, mirdun::kNormal, mirdun::kNormal, 10000)) measure(mirdun, lanes);
+        }
+    }
+    WaitForBridgeEnd();
+}
+
 }  // namespace
 
 void RaceOrderApart(const FigureRun& run) {
@@ -189,11 +202,7 @@ void RaceOrderChanged(const FigureRun& run) {
 // Lane 1's level chosen in turns TIME_CRITICAL and IDLE, each time timed from the choice to the
 // first look at the task's stat that shows its new priority.
 void PriorityDelay(const FigureRun& run) {
-    {
-        DialogProcess mirdun(ExePath(mirdun::kName), mirdun::kName);
-        if (!mirdun.Dialog() || !BridgeApplies(run)) return;
-        Lanes lanes = FindLanes();
-        if (!lanes.tid[1] || !BothApplied(lanes, mirdun::kNormal, mirdun::kNormal, 10000)) return;
+    OnBridgedMirdun(run, [&](DialogProcess& mirdun, const Lanes& lanes) {
         std::vector<double> delays;
         for (int i = 0; i < run.Repetitions(); ++i) {
             const int row = i % 2 == 0 ? mirdun::kTimeCritical : mirdun::kIdle;
@@ -203,34 +212,26 @@ void PriorityDelay(const FigureRun& run) {
             delays.push_back(Now() - start);
             Sleep(37 + 13 * (i % 5));  // choices at varied moments of the bridge's 100-ms cycle
         }
-        if (!delays.empty()) {
-            Stats d = Summary(delays);
-            std::string of = Cell("%.0f choices", static_cast<double>(delays.size()));
-            run.Row("lane 1, median", Milliseconds(d), of, Cell("%.1f ms", d.median), d.median);
-            run.Row("lane 1, worst", Milliseconds(d), of, Cell("%.1f ms", d.high), d.high);
-        }
-    }
-    WaitForBridgeEnd();
+        if (delays.empty()) return;
+        Stats d = Summary(delays);
+        std::string of = Cell("%.0f choices", static_cast<double>(delays.size()));
+        run.Row("lane 1, median", Milliseconds(d), of, Cell("%.1f ms", d.median), d.median);
+        run.Row("lane 1, worst", Milliseconds(d), of, Cell("%.1f ms", d.high), d.high);
+    });
 }
 
 // Escalona's and the applier's processor time while they watch an idle Mirdun.
 void BridgeProcessorTime(const FigureRun& run) {
-    {
-        DialogProcess mirdun(ExePath(mirdun::kName), mirdun::kName);
-        if (!mirdun.Dialog() || !BridgeApplies(run)) return;
-        Lanes lanes = FindLanes();
-        if (!lanes.tid[1] || !BothApplied(lanes, mirdun::kNormal, mirdun::kNormal, 10000)) return;
-        int escalona = PrefixLinuxPid("Escalona.exe"), applier = PrefixLinuxPid("sched-apply");
+    OnBridgedMirdun(run, [&](DialogProcess&, const Lanes&) {
+        DWORD escalona = PrefixLinuxPid("Escalona.exe"), applier = PrefixLinuxPid("sched-apply");
         if (!escalona || !applier) return;
         double seconds = run.Repetitions();
-        double before = CpuMilliseconds(escalona) + CpuMilliseconds(applier);
+        double before = LinuxCpuMilliseconds(escalona) + LinuxCpuMilliseconds(applier);
         Sleep(static_cast<DWORD>(seconds * 1000));
-        double used = CpuMilliseconds(escalona) + CpuMilliseconds(applier) - before;
-        double share = 100.0 * used / (seconds * 1000.0);
-        run.Row("Escalona + applier", Cell("%.1f ms", used), Cell("%.0f s, Mirdun idle", seconds),
-                Cell("%.2f %% of 1 CPU", share), share);
-    }
-    WaitForBridgeEnd();
+        double used = LinuxCpuMilliseconds(escalona) + LinuxCpuMilliseconds(applier) - before;
+        run.ProcessorShareRow("Escalona + applier", Cell("%.1f ms", used), Cell("%.0f s, Mirdun idle", seconds), used,
+                              seconds);
+    });
 }
 
 // Mirdun's race pass on every processor: the passes without the bridge, then the same Mirdun's

@@ -8,7 +8,6 @@
 
 #include "Driver.h"
 #include "Figures.h"
-#include "LinuxView.h"
 #include "LiveView.h"
 #include "Measure.h"
 #include "MirdunPass.h"
@@ -22,28 +21,25 @@ void ViewProcessorTime(const FigureRun& run) {
     bexund.ClickAndWait(bexund::kSlots[1].create);
     double seconds = run.Repetitions();
     DWORD ms = static_cast<DWORD>(seconds * 1000);
-    int server = PrefixLinuxPid("wineserver");
+    DWORD server = PrefixLinuxPid("wineserver");
     double serverAlone = 0;
     if (server) {
-        double before = CpuMilliseconds(server);
+        double before = LinuxCpuMilliseconds(server);
         Sleep(ms);
-        serverAlone = CpuMilliseconds(server) - before;
+        serverAlone = LinuxCpuMilliseconds(server) - before;
     }
     LiveView view({});  // watching by name, as a learner starts it
     view.WaitForTable([](const std::wstring&) { return true; });  // past its start-up
-    int pid = LinuxPidOf(ExePath("Vigia"));
+    DWORD pid = LinuxPidOf(ExePath("Vigia"));
     if (!pid) return;
-    double viewBefore = CpuMilliseconds(pid), serverBefore = server ? CpuMilliseconds(server) : 0;
+    double viewBefore = LinuxCpuMilliseconds(pid), serverBefore = server ? LinuxCpuMilliseconds(server) : 0;
     Sleep(ms);
-    double used = CpuMilliseconds(pid) - viewBefore;
-    double share = 100.0 * used / (seconds * 1000.0);
-    run.Row("Vigia, 3 programs", Cell("%.1f ms", used), Cell("%.0f s, 4 tables/s", seconds),
-            Cell("%.2f %% of 1 CPU", share), share);
+    double used = LinuxCpuMilliseconds(pid) - viewBefore;
+    run.ProcessorShareRow("Vigia, 3 programs", Cell("%.1f ms", used), Cell("%.0f s, 4 tables/s", seconds), used, seconds);
     if (!server) return;
-    double extra = (CpuMilliseconds(server) - serverBefore) - serverAlone;
-    double serverShare = 100.0 * extra / (seconds * 1000.0);
-    run.Row("Wine server for it", Cell("%+.1f ms", extra), Cell("%.1f ms unwatched", serverAlone),
-            Cell("%.2f %% of 1 CPU", serverShare), serverShare);
+    double extra = (LinuxCpuMilliseconds(server) - serverBefore) - serverAlone;
+    run.ProcessorShareRow("Wine server for it", Cell("%+.1f ms", extra), Cell("%.1f ms unwatched", serverAlone), extra,
+                          seconds);
 }
 
 // Each pair of passes has one unwatched and one watched, in turns first, so that a drift of the

@@ -1,7 +1,5 @@
 #include "DialogProcess.h"
 
-#include <commctrl.h>
-
 #include <algorithm>
 #include <cstdio>
 
@@ -63,7 +61,7 @@ int DialogProcess::ComboSelection(int id) const {
     return static_cast<int>(Ask(Item(id), CB_GETCURSEL));
 }
 
-int DialogProcess::BarPosition(int id) const { return static_cast<int>(Ask(Item(id), PBM_GETPOS)); }
+int DialogProcess::BarPosition(int id) const { return ProgressBarPosition(Item(id)); }
 
 bool DialogProcess::Click(int id) {
     HWND button = Item(id);
@@ -163,11 +161,20 @@ void DialogProcess::PressAltF4(HWND target) { PostAltF4(target ? target : FocusW
 
 void DialogProcess::CloseCommand() { PostMessageW(dialog_, WM_SYSCOMMAND, SC_CLOSE, 0); }
 
-std::vector<HWND> DialogProcess::Boxes() const {
-    std::vector<HWND> boxes = TopLevelWindows(WindowQuery(Pid()));
-    std::erase(boxes, MainDialogWindow());
+std::vector<HWND> BoxesOf(DWORD pid, HWND mainDialog) {
+    std::vector<HWND> boxes = TopLevelWindows(WindowQuery(pid));
+    std::erase(boxes, mainDialog);
     return boxes;
 }
+
+std::wstring BoxTextOf(HWND box) { return WindowText(GetDlgItem(box, 0xFFFF)); }
+
+void PressBoxOk(HWND box) {
+    PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, IDOK)));
+    WaitUntil([&] { return !IsWindow(box); }, kTimeout.shows);
+}
+
+std::vector<HWND> DialogProcess::Boxes() const { return BoxesOf(Pid(), MainDialogWindow()); }
 
 HWND DialogProcess::WaitForBox(DWORD timeoutMs) const {
     HWND box = nullptr;
@@ -181,7 +188,7 @@ HWND DialogProcess::WaitForBox(DWORD timeoutMs) const {
     return box;
 }
 
-std::wstring DialogProcess::BoxText(HWND box) const { return WindowText(GetDlgItem(box, 0xFFFF)); }
+std::wstring DialogProcess::BoxText(HWND box) const { return BoxTextOf(box); }
 
 std::vector<int> DialogProcess::BoxButtons(HWND box) const {
     std::vector<int> ids;
@@ -189,10 +196,7 @@ std::vector<int> DialogProcess::BoxButtons(HWND box) const {
     return ids;
 }
 
-void DialogProcess::PressOk(HWND box) {
-    PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, IDOK)));
-    WaitUntil([&] { return !IsWindow(box); }, kTimeout.shows);
-}
+void DialogProcess::PressOk(HWND box) { PressBoxOk(box); }
 
 std::wstring DialogProcess::TakeBox(DWORD timeoutMs) {
     HWND box = WaitForBox(timeoutMs);

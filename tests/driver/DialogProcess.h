@@ -11,6 +11,14 @@
 
 enum class DialogWait { UntilShown, No };
 
+// The message boxes of a process that another started: its shown dialog windows other than its
+// main dialog, front to back.
+std::vector<HWND> BoxesOf(DWORD pid, HWND mainDialog);
+// A message box's text.
+std::wstring BoxTextOf(HWND box);
+// Presses OK in the box, and returns once it has gone (or after 5 s).
+void PressBoxOk(HWND box);
+
 class DialogProcess {
 public:
     // Starts the program (a file name in the build folder, or a full path) and, unless told not

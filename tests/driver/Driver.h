@@ -14,6 +14,7 @@
 //   Seams.h           what the test copies in build\seamed\ take and tell
 //   Resources.h       the resources of a built executable
 //   LiveView.h        the live view, Vigia, run beside the programs and read
+//   LinuxProcesses.h  Linux's own view of the Wine processes, from /proc
 // and a page for each program (pages/), with its controls from its resource.h, what a user
 // sees of them and what a user does with them.
 #include "Closing.h"
@@ -21,6 +22,7 @@
 #include "DialogProcess.h"
 #include "Files.h"
 #include "Input.h"
+#include "LinuxProcesses.h"
 #include "LiveView.h"
 #include "ProcessThreads.h"
 #include "Processes.h"

@@ -1,6 +1,7 @@
 #include "WindowSearch.h"
 
 #include "Wait.h"
+#include <commctrl.h>
 
 #include <algorithm>
 
@@ -115,3 +116,5 @@ std::vector<std::wstring> ListBoxEntries(HWND list) { return ReadItems(list, LB_
 std::vector<std::wstring> ComboBoxEntries(HWND list) {
     return ReadItems(list, CB_GETCOUNT, CB_GETLBTEXTLEN, CB_GETLBTEXT);
 }
+
+int ProgressBarPosition(HWND bar) { return static_cast<int>(Ask(bar, PBM_GETPOS)); }

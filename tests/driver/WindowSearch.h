@@ -54,3 +54,5 @@ std::wstring WindowText(HWND window);
 // The entries of a list box, and of a combo box's list.
 std::vector<std::wstring> ListBoxEntries(HWND list);
 std::vector<std::wstring> ComboBoxEntries(HWND list);
+// A progress bar's position; -1 when its thread does not answer.
+int ProgressBarPosition(HWND bar);

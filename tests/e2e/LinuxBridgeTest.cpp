@@ -16,69 +16,6 @@
 
 namespace {
 
-// A file of Linux's /proc, read as any program under Wine may.
-std::string LinuxFile(const std::string& path) {
-    std::wstring name = L"\\\\?\\unix";
-    for (char c : path) name += c == '/' ? L'\\' : static_cast<wchar_t>(c);
-    HANDLE file = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                              0, nullptr);
-    std::string text;
-    if (file == INVALID_HANDLE_VALUE) return text;
-    char buffer[4096];
-    DWORD read = 0;
-    while (ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0) text.append(buffer, read);
-    CloseHandle(file);
-    return text;
-}
-
-std::string TaskFolder(DWORD pid, DWORD tid) { return "/proc/" + std::to_string(pid) + "/task/" + std::to_string(tid); }
-
-std::string TaskName(DWORD pid, DWORD tid) {
-    std::string name = LinuxFile(TaskFolder(pid, tid) + "/comm");
-    if (!name.empty() && name.back() == '\n') name.pop_back();
-    return name;
-}
-
-// Field `number` (1 on) of a stat line, counted after the name, which may hold blanks.
-std::string StatField(const std::string& stat, int number) {
-    std::istringstream after(stat.substr(stat.rfind(')') + 2));
-    std::string field;
-    for (int i = 3; i <= number && after >> field;) ++i;
-    return field;
-}
-
-ULONGLONG TaskStart(DWORD pid, DWORD tid) {
-    const std::string start = StatField(LinuxFile(TaskFolder(pid, tid) + "/stat"), 22);
-    return std::strtoull(start.c_str(), nullptr, 10);
-}
-
-// Whether the Linux process runs in this test's Wine prefix: other suites may run the same
-// programs in theirs meanwhile.
-bool InThisPrefix(DWORD pid) {
-    char prefix[MAX_PATH * 2];
-    DWORD length = GetEnvironmentVariableA("WINEPREFIX", prefix, sizeof prefix);
-    const std::string environment = std::string(1, '\0') + LinuxFile("/proc/" + std::to_string(pid) + "/environ");
-    const std::string entry = std::string("WINEPREFIX=") + std::string(prefix, length < sizeof prefix ? length : 0);
-    return length > 0 && environment.find(std::string(1, '\0') + entry + std::string(1, '\0')) != std::string::npos;
-}
-
-// The Linux processes of this prefix named after the program, oldest first.
-std::vector<DWORD> LinuxProcessesNamed(const std::string& name) {
-    std::vector<std::pair<ULONGLONG, DWORD>> found;
-    WIN32_FIND_DATAW entry;
-    HANDLE search = FindFirstFileW(L"\\\\?\\unix\\proc\\*", &entry);
-    if (search == INVALID_HANDLE_VALUE) return {};
-    do {
-        DWORD pid = static_cast<DWORD>(std::wcstoul(entry.cFileName, nullptr, 10));
-        if (pid && TaskName(pid, pid) == name && InThisPrefix(pid)) found.push_back({TaskStart(pid, pid), pid});
-    } while (FindNextFileW(search, &entry));
-    FindClose(search);
-    std::sort(found.begin(), found.end());
-    std::vector<DWORD> pids(found.size());
-    std::transform(found.begin(), found.end(), pids.begin(), [](const auto& f) { return f.second; });
-    return pids;
-}
-
 struct Request {
     DWORD pid, tid;
     ULONGLONG start;
@@ -123,7 +60,7 @@ public:
     std::map<std::string, int> AskedOf(DWORD pid) {
         std::map<std::string, int> asked;
         for (const Request& r : Requests()) {
-            const std::string name = TaskName(r.pid, r.tid);
+            const std::string name = LinuxTaskName(r.pid, r.tid);
             if (r.pid == pid && !name.empty()) asked[name] = r.priority;  // empty: the task has ended
         }
         return asked;
@@ -172,7 +109,7 @@ TEST(Escalona, EachThreadOfMirdunIsAskedItsBasePriorityOnItsOwnTaskAndFollowsEve
         << testing::PrintToString(bridge.Lines());
     for (const Request& r : bridge.Requests())
         if (r.pid == pid) {
-            EXPECT_EQ(r.start, TaskStart(r.pid, r.tid)) << TaskName(r.pid, r.tid);
+            EXPECT_EQ(r.start, LinuxTaskStart(r.pid, r.tid)) << LinuxTaskName(r.pid, r.tid);
         }
     const std::vector<std::string> first = bridge.Lines();
     ASSERT_FALSE(first.empty());
@@ -182,8 +119,8 @@ TEST(Escalona, EachThreadOfMirdunIsAskedItsBasePriorityOnItsOwnTaskAndFollowsEve
     ULONGLONG bridgeStart = 0;
     ASSERT_TRUE(own >> verb >> bridgePid >> bridgeStart);
     EXPECT_EQ(verb, "bridge");
-    EXPECT_EQ(TaskName(bridgePid, bridgePid), "Escalona.exe");
-    EXPECT_EQ(bridgeStart, TaskStart(bridgePid, bridgePid));
+    EXPECT_EQ(LinuxTaskName(bridgePid, bridgePid), "Escalona.exe");
+    EXPECT_EQ(bridgeStart, LinuxTaskStart(bridgePid, bridgePid));
     // The prefix's Wine server, which the lab's threads wait on, is named to be raised with it.
     const auto server = std::find_if(first.begin(), first.end(), [](const std::string& l) { return l.rfind("server ", 0) == 0; });
     ASSERT_NE(server, first.end()) << testing::PrintToString(first);
@@ -191,8 +128,8 @@ TEST(Escalona, EachThreadOfMirdunIsAskedItsBasePriorityOnItsOwnTaskAndFollowsEve
     DWORD serverPid = 0;
     ULONGLONG serverStart = 0;
     ASSERT_TRUE(named >> verb >> serverPid >> serverStart);
-    EXPECT_EQ(TaskName(serverPid, serverPid).rfind("wineserver", 0), 0u) << TaskName(serverPid, serverPid);
-    EXPECT_EQ(serverStart, TaskStart(serverPid, serverPid));
+    EXPECT_EQ(LinuxTaskName(serverPid, serverPid).rfind("wineserver", 0), 0u) << LinuxTaskName(serverPid, serverPid);
+    EXPECT_EQ(serverStart, LinuxTaskStart(serverPid, serverPid));
 
     // Base priorities from Windows' table: class and level together.
     struct Choice {
@@ -234,7 +171,7 @@ TEST(Escalona, AWorkerCreatedLaterOrAgainIsFoundAndTheBridgeEndsAfterTheLastProg
     auto thread2Tasks = [&] {
         std::vector<DWORD> tids;
         for (const Request& r : bridge.Requests())
-            if (r.pid == pid && TaskName(r.pid, r.tid) == "Thread2") tids.push_back(r.tid);
+            if (r.pid == pid && LinuxTaskName(r.pid, r.tid) == "Thread2") tids.push_back(r.tid);
         return tids;
     };
     const std::vector<DWORD> first = thread2Tasks();
@@ -275,7 +212,7 @@ TEST(Escalona, TwoMirdunsAtOnceEachGetTheirOwnThreadsPriorities) {
         << testing::PrintToString(bridge.Lines());
     // No task was ever asked another's priority.
     for (const Request& r : bridge.Requests()) {
-        const std::string name = TaskName(r.pid, r.tid);
+        const std::string name = LinuxTaskName(r.pid, r.tid);
         if (r.pid == firstPid && name == "Thread1") {
             EXPECT_EQ(r.priority, 15);
         }
@@ -319,13 +256,13 @@ TEST(VigiaLinux, EachThreadShowsItsOwnTasksSchedulingAndThatNothingIsApplied) {
         SCOPED_TRACE(testing::PrintToString(r[L"name"]));
         ASSERT_EQ(tasks.count(r[L"name"]), 1u);
         const DWORD tid = static_cast<DWORD>(r.Number(L"linux_task"));
-        EXPECT_EQ(TaskName(pid, tid), tasks.at(r[L"name"]));
-        const std::string stat = LinuxFile(TaskFolder(pid, tid) + "/stat");
+        EXPECT_EQ(LinuxTaskName(pid, tid), tasks.at(r[L"name"]));
+        const std::string stat = LinuxTaskFile(pid, tid, "stat");
         const std::map<std::string, std::wstring> policies = {{"0", L"other"}, {"1", L"fifo"}, {"2", L"rr"},
                                                               {"3", L"batch"}, {"5", L"idle"}};
-        EXPECT_EQ(r[L"linux_policy"], policies.at(StatField(stat, 41)));
-        EXPECT_EQ(r[L"linux_priority"], FromSystemCodePage(StatField(stat, 40)));
-        EXPECT_EQ(r[L"linux_nice"], FromSystemCodePage(StatField(stat, 19)));
+        EXPECT_EQ(r[L"linux_policy"], policies.at(LinuxStatField(stat, 41)));
+        EXPECT_EQ(r[L"linux_priority"], FromSystemCodePage(LinuxStatField(stat, 40)));
+        EXPECT_EQ(r[L"linux_nice"], FromSystemCodePage(LinuxStatField(stat, 19)));
     }
     const std::vector<ViewRecord> records = view.Records();
     const auto process = std::find_if(records.begin(), records.end(), [](const ViewRecord& r) { return r[L"kind"] == L"process"; });

@@ -1,5 +1,5 @@
 // The workers' names, "Thread1" and "Thread2", as Windows' side reads them (each thread's
-// description) and as Linux's does under Wine (each task's name in /proc, through drive Z:).
+// description) and as Linux's does under Wine (each task's name in Linux's /proc).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,43 +7,6 @@
 #include "Driver.h"
 
 namespace {
-
-std::vector<int> Numbers(const std::string& folder) {
-    std::vector<int> numbers;
-    WIN32_FIND_DATAA data;
-    HANDLE h = FindFirstFileA((folder + "\\*").c_str(), &data);
-    if (h == INVALID_HANDLE_VALUE) return numbers;
-    do {
-        if (data.cFileName[0] >= '1' && data.cFileName[0] <= '9') numbers.push_back(std::atoi(data.cFileName));
-    } while (FindNextFileA(h, &data));
-    FindClose(h);
-    return numbers;
-}
-
-std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
-
-// The names Linux gives the threads of the Wine process whose command line names `path`, sorted;
-// empty when there is no such process (not under Wine).
-std::vector<std::string> LinuxThreadNames(const std::string& path) {
-    for (int pid : Numbers("Z:\\proc")) {
-        std::string folder = "Z:\\proc\\" + std::to_string(pid);
-        if (Lower(ReadWholeFile(folder + "\\cmdline")).find(Lower(path)) == std::string::npos) continue;
-        std::vector<std::string> names;
-        for (int tid : Numbers(folder + "\\task")) {
-            std::string name = ReadWholeFile(folder + "\\task\\" + std::to_string(tid) + "\\comm");
-            if (!name.empty() && name.back() == '\n') name.pop_back();
-            names.push_back(name);
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-    return {};
-}
-
-bool UnderWine() { return GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr; }
 
 // A copy of the program in a folder of its own, so that its Linux process is told from those of
 // other tests by its command line. Its members end in reverse: the program, the copy, the folder.
@@ -82,12 +45,13 @@ TEST(WorkerNames, EachWorkerCarriesItsSlotsOrLanesNameOnBothSides) {
         EXPECT_EQ(ThreadDescriptions(copy.app.Pid()), descriptions)
             << "after " << c.clicks.size() << " clicks";
 
-        if (!UnderWine()) continue;
+        if (!RunsUnderWine()) continue;
         // A worker gives its Linux thread the name at its own start-up, which may come later.
         std::vector<std::string> linux;
         auto named = [&](const char* name) { return std::count(linux.begin(), linux.end(), name); };
         WaitUntil([&] {
-            linux = LinuxThreadNames(copy.path);
+            const DWORD linuxPid = LinuxPidOf(copy.path);
+            linux = linuxPid ? LinuxTaskNames(linuxPid) : std::vector<std::string>{};
             return named("Thread1") == 1 && named("Thread2") == 1;
         }, kTimeout.shows);
         ASSERT_FALSE(linux.empty()) << "no Linux process for " << copy.path;

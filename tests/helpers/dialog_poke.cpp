@@ -22,54 +22,36 @@
 //   memory          prints how much of the process's address space is taken (reserved or
 //                   committed), of how much, and its largest free block, in MiB
 #include <windows.h>
-#include <commctrl.h>
-#include <tlhelp32.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+
+#include "Driver.h"
 
 namespace {
 
 HWND g_dialog;
 DWORD g_pid;
 
-struct BoxSearch {
-    HWND box;
-};
-
-BOOL CALLBACK FindBox(HWND w, LPARAM p) {
-    DWORD pid = 0;
-    GetWindowThreadProcessId(w, &pid);
-    char cls[16] = "";
-    GetClassNameA(w, cls, sizeof cls);
-    if (pid == g_pid && w != g_dialog && !std::strcmp(cls, "#32770") && IsWindowVisible(w)) {
-        reinterpret_cast<BoxSearch*>(p)->box = w;
-        return FALSE;
-    }
-    return TRUE;
-}
-
 HWND Box() {
-    BoxSearch s{nullptr};
-    EnumWindows(FindBox, reinterpret_cast<LPARAM>(&s));
-    return s.box;
+    const std::vector<HWND> boxes = BoxesOf(g_pid, g_dialog);
+    return boxes.empty() ? nullptr : boxes.front();
 }
 
-// Box texts are read as UTF-16 and printed as UTF-8, the same letters under any code page.
+// Texts are read as UTF-16 and printed as UTF-8, the same letters under any code page.
 void PrintBoxText(HWND box) {
-    wchar_t text[512] = L"";
-    GetWindowTextW(GetDlgItem(box, 0xFFFF), text, 512);
+    const std::wstring text = BoxTextOf(box);
     char utf8[1024] = "";
-    WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8, sizeof utf8, nullptr, nullptr);
+    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, utf8, sizeof utf8, nullptr, nullptr);
     std::printf("box: %s\n", utf8);
 }
 
-int BarPosition(int id) {
-    DWORD_PTR pos = 0;
-    SendMessageTimeoutA(GetDlgItem(g_dialog, id), PBM_GETPOS, 0, 0, SMTO_NORMAL, 2000, &pos);
-    return static_cast<int>(pos);
-}
+int BarPosition(int id) { return ProgressBarPosition(GetDlgItem(g_dialog, id)); }
+
+// Whether the dialog's thread answers a message within the time.
+bool Answers(DWORD timeoutMs) { return Ask(g_dialog, WM_NULL, 0, 0, -1, timeoutMs) != -1; }
 
 const char* ClassName(DWORD c) {
     switch (c) {
@@ -82,19 +64,12 @@ const char* ClassName(DWORD c) {
 }
 
 void PrintPriorities() {
-    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, g_pid);
-    std::printf("class: %s\n", process ? ClassName(GetPriorityClass(process)) : "(cannot open)");
-    if (process) CloseHandle(process);
-    HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-    THREADENTRY32 te{};
-    te.dwSize = sizeof te;
-    for (BOOL more = Thread32First(snap, &te); more; more = Thread32Next(snap, &te)) {
-        if (te.th32OwnerProcessID != g_pid) continue;
-        HANDLE t = OpenThread(THREAD_QUERY_INFORMATION, FALSE, te.th32ThreadID);
-        std::printf("thread %lu: %d\n", te.th32ThreadID, t ? GetThreadPriority(t) : -99);
-        if (t) CloseHandle(t);
+    const DWORD priorityClass = PriorityClassOf(g_pid);
+    std::printf("class: %s\n", priorityClass ? ClassName(priorityClass) : "(cannot open)");
+    for (DWORD thread : ThreadIds(g_pid)) {
+        const int level = ThreadLevel(thread);
+        std::printf("thread %lu: %d\n", thread, level == THREAD_PRIORITY_ERROR_RETURN ? -99 : level);
     }
-    CloseHandle(snap);
 }
 
 // Walks the process's address space as the system describes it, region by region.
@@ -125,10 +100,7 @@ void PrintMemory() {
 
 int main(int argc, char** argv) {
     if (argc < 2) return 2;
-    for (int i = 0; i < 100 && !g_dialog; ++i) {
-        g_dialog = FindWindowA("#32770", argv[1]);
-        if (!g_dialog) Sleep(100);
-    }
+    WaitUntil([&] { return (g_dialog = FindWindowA("#32770", argv[1])) != nullptr; }, 10000, 100);
     if (!g_dialog) return 1;
     GetWindowThreadProcessId(g_dialog, &g_pid);
     for (int i = 2; i < argc; ++i) {
@@ -144,12 +116,11 @@ int main(int argc, char** argv) {
             }
         } else if (!std::strcmp(a, "text") && i + 2 < argc) {
             int id = std::atoi(argv[++i]);
-            SendMessageA(GetDlgItem(g_dialog, id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(argv[++i]));
+            const std::wstring text = FromSystemCodePage(argv[++i]);
+            Ask(GetDlgItem(g_dialog, id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
         } else if (!std::strcmp(a, "select") && i + 2 < argc) {
             int id = std::atoi(argv[++i]);
-            HWND list = GetDlgItem(g_dialog, id);
-            SendMessageA(list, CB_SETCURSEL, std::atoi(argv[++i]), 0);
-            PostMessageA(g_dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+            ChooseListEntry(g_dialog, id, std::atoi(argv[++i]));
         } else if (!std::strcmp(a, "open") && i + 1 < argc) {
             PostMessageA(GetDlgItem(g_dialog, std::atoi(argv[++i])), CB_SHOWDROPDOWN, TRUE, 0);
         } else if (!std::strcmp(a, "now")) {
@@ -166,9 +137,8 @@ int main(int argc, char** argv) {
             SetWindowPos(g_dialog, nullptr, (GetSystemMetrics(SM_CXSCREEN) - w) / 2,
                          (GetSystemMetrics(SM_CYSCREEN) - h) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
         } else if (!std::strcmp(a, "waitbox") && i + 1 < argc) {
-            DWORD until = GetTickCount() + std::atoi(argv[++i]);
             HWND box = nullptr;
-            while (!(box = Box()) && GetTickCount() < until) Sleep(20);
+            WaitUntil([&] { return (box = Box()) != nullptr; }, std::atoi(argv[++i]));
             if (box) {
                 Sleep(200);  // let it paint
                 PrintBoxText(box);
@@ -176,32 +146,29 @@ int main(int argc, char** argv) {
                 std::printf("box: none\n");
             }
         } else if (!std::strcmp(a, "ok")) {
-            if (HWND box = Box()) PostMessageA(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
+            if (HWND box = Box()) PressBoxOk(box);
         } else if (!std::strcmp(a, "cycle") && i + 3 < argc) {
             int n = std::atoi(argv[++i]);
             HWND first = GetDlgItem(g_dialog, std::atoi(argv[++i]));
             HWND second = GetDlgItem(g_dialog, std::atoi(argv[++i]));
             int round = 0;
-            DWORD_PTR r;
             for (; round < n && !Box(); ++round) {
                 PostMessageA(first, BM_CLICK, 0, 0);
-                SendMessageTimeoutA(g_dialog, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &r);
+                Answers(kTimeout.answer);
                 if (Box()) break;
                 PostMessageA(second, BM_CLICK, 0, 0);
-                SendMessageTimeoutA(g_dialog, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &r);
+                Answers(kTimeout.answer);
             }
             bool boxed = Box() != nullptr;
             std::printf("rounds: %d%s\n", round + (boxed ? 1 : 0), boxed ? ", then a box" : "");
         } else if (!std::strcmp(a, "count") && i + 1 < argc) {
-            DWORD_PTR n = 0;
-            SendMessageTimeoutA(GetDlgItem(g_dialog, std::atoi(argv[++i])), LB_GETCOUNT, 0, 0, SMTO_NORMAL, 2000, &n);
+            const size_t n = ListBoxEntries(GetDlgItem(g_dialog, std::atoi(argv[++i]))).size();
             std::printf("count: %d\n", static_cast<int>(n));
         } else if (!std::strcmp(a, "bar") && i + 1 < argc) {
             std::printf("bar: %d\n", BarPosition(std::atoi(argv[++i])));
         } else if (!std::strcmp(a, "waitbar") && i + 2 < argc) {
             int id = std::atoi(argv[++i]), pos = std::atoi(argv[++i]);
-            DWORD until = GetTickCount() + 10000;
-            while (BarPosition(id) < pos && GetTickCount() < until) Sleep(1);
+            WaitUntil([&] { return BarPosition(id) >= pos; }, 10000, 1);
         } else if (!std::strcmp(a, "bars") && i + 3 < argc) {
             int a1 = std::atoi(argv[++i]), a2 = std::atoi(argv[++i]), ms = std::atoi(argv[++i]);
             DWORD start = GetTickCount();
@@ -213,9 +180,8 @@ int main(int argc, char** argv) {
                 Sleep(ms);
             }
         } else if (!std::strcmp(a, "answers") && i + 1 < argc) {
-            DWORD_PTR r;
             DWORD t0 = GetTickCount();
-            bool ok = SendMessageTimeoutA(g_dialog, WM_NULL, 0, 0, SMTO_NORMAL, std::atoi(argv[++i]), &r) != 0;
+            bool ok = Answers(std::atoi(argv[++i]));
             std::printf("answers: %s (%lu ms)\n", ok ? "yes" : "no", GetTickCount() - t0);
         } else if (!std::strcmp(a, "priorities")) {
             PrintPriorities();
