@@ -65,8 +65,7 @@ TEST(VorlamScreen, BoxAfterAWaitStaysAboveTheDialogWhenAnotherWindowClosedMeanwh
     EndSignal ends;
     DialogProcess app(ExePath(kName), kName, {ends.Variable()});
     ASSERT_TRUE(app.Dialog());
-    ASSERT_TRUE(app.Type(kCommandLine, ExePath("exit_after") + " 60000 0"));
-    ASSERT_TRUE(app.ClickAndWait(kCreate));
+    ASSERT_TRUE(Create(app, ExePath("exit_after") + " 60000 0"));
     app.Activate();  // above the child's console window
     HWND other = CreateWindowExW(0, L"STATIC", L"outra janela", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200,
                                  nullptr, nullptr, nullptr, nullptr);
@@ -76,7 +75,7 @@ TEST(VorlamScreen, BoxAfterAWaitStaysAboveTheDialogWhenAnotherWindowClosedMeanwh
     ASSERT_TRUE(Above(other, app.Dialog()));
 
     ASSERT_TRUE(app.Click(kWait));
-    ASSERT_TRUE(WaitUntil([&] { return !app.Answers(100); }, 5000)) << "the wait did not start";
+    ASSERT_TRUE(WaitUntil([&] { return !app.Answers(100); }, kTimeout.answer)) << "the wait did not start";
     DestroyWindow(other);
     ends.EndOne();
     HWND box = app.WaitForBox(10000);

@@ -139,7 +139,7 @@ TEST(TerminateInAnyState, AWorkerEndedFromOutsideIsTerminatedWithoutABox) {
         if (std::find(before.begin(), before.end(), id) == before.end()) worker = id;
     // Ended from outside where it holds no lock: under Wine a thread ended during its start-up
     // freezes the program or ends it, so it first counts, then is stopped at its safe point.
-    ASSERT_TRUE(WaitUntil([&] { return EntryCount(app, kSlot1) >= 1; }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return EntryCount(app, kSlot1) >= 1; }, kTimeout.entry));
     ASSERT_TRUE(app.ClickAndWait(kSlot1.suspend));
     HANDLE thread = OpenThread(THREAD_TERMINATE | SYNCHRONIZE, FALSE, worker);
     ASSERT_TRUE(thread);

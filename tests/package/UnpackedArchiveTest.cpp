@@ -52,7 +52,7 @@ TEST(UnpackedArchive, EachProgramStartsFromItAndEnds) {
             << testing::PrintToString(view.output);
         app.PressKey(VK_ESCAPE, app.Dialog());
         DWORD code = 1;
-        EXPECT_TRUE(app.WaitForExit(5000, &code)) << name;
+        EXPECT_TRUE(app.WaitForExit(kTimeout.exit, &code)) << name;
         EXPECT_EQ(code, 0u) << name;
     }
 }
